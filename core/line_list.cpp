@@ -1,0 +1,170 @@
+#include "core/line_list.h"
+
+#include "core/error.h"
+#include "core/strings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tv {
+namespace {
+
+void checkIndex(qsizetype index, qsizetype count) {
+    if (index < 0 || index >= count)
+        throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
+const QString& LineList::get(qsizetype index) const {
+    checkIndex(index, lines_.size());
+    return lines_[index];
+}
+
+void LineList::put(qsizetype index, const QString& line) {
+    checkIndex(index, lines_.size());
+    lines_[index] = line;
+    notify();
+}
+
+void LineList::add(const QString& line) {
+    lines_.append(line);
+    notify();
+}
+
+void LineList::clear() {
+    if (lines_.isEmpty())
+        return;
+    lines_.clear();
+    notify();
+}
+
+QString LineList::text() const {
+    return join(lines_);
+}
+
+void LineList::setText(QStringView text) {
+    lines_ = split(text);
+    notify();
+}
+
+void LineList::assign(QStringList lines) {
+    lines_ = std::move(lines);
+    notify();
+}
+
+QStringList LineList::split(QStringView text) {
+    QStringList lines;
+    const qsizetype n = text.size();
+    qsizetype start = 0;
+    while (start < n) {
+        qsizetype end = start;
+        while (end < n && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        lines.append(text.mid(start, end - start).toString());
+        if (end < n && text[end] == u'\r') {
+            ++end;
+            if (end < n && text[end] == u'\n')
+                ++end;
+        } else if (end < n) {
+            ++end; // a lone LF
+        }
+        start = end;
+    }
+    return lines;
+}
+
+QString LineList::join(const QStringList& lines) {
+    qsizetype size = 0;
+    for (const QString& line : lines)
+        size += line.size() + 2;
+    QString out;
+    out.reserve(size);
+    for (const QString& line : lines) {
+        out.append(line);
+        out.append(QLatin1StringView("\r\n"));
+    }
+    return out;
+}
+
+QString LineList::nameOf(qsizetype index) const {
+    const QString& line = get(index);
+    const qsizetype eq = line.indexOf(u'=');
+    return eq < 0 ? QString() : line.left(eq);
+}
+
+qsizetype LineList::find(QStringView name) const {
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        const qsizetype eq = lines_[i].indexOf(u'=');
+        if (eq >= 0 && SameText(QStringView(lines_[i]).left(eq), name))
+            return i;
+    }
+    return -1;
+}
+
+QString LineList::valueOf(QStringView name) const {
+    const qsizetype i = find(name);
+    if (i < 0)
+        return QString();
+    return lines_[i].mid(lines_[i].indexOf(u'=') + 1);
+}
+
+void LineList::setValue(const QString& name, const QString& value) {
+    const qsizetype i = find(name);
+    if (value.isEmpty()) {
+        if (i >= 0) {
+            lines_.removeAt(i);
+            notify();
+        }
+        return;
+    }
+    const QString line = name + u'=' + value;
+    if (i >= 0)
+        put(i, line);
+    else
+        add(line);
+}
+
+void LineList::saveToFile(const QString& path, const SaveEncoding& encoding) const {
+    const QByteArray bytes = encoding.encode(text());
+    FileHandle file(
+        ::open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (file.fd() < 0)
+        throw Error(QStringLiteral("Cannot create file \"%1\". %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file.fd(), data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            throw Error(QStringLiteral("Stream write error"));
+        data += written;
+        left -= written;
+    }
+}
+
+void LineList::notify() {
+    if (observer_)
+        observer_->linesChanged(*this);
+}
+
+} // namespace tv

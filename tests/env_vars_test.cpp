@@ -1,0 +1,109 @@
+#include "core/env_vars.h"
+#include "tests/test_support.h"
+
+#include <QDir>
+
+using namespace tv;
+
+namespace {
+
+QString expand(const QString& text, const QStringList& vars) {
+    LineList list(vars);
+    return tarvBase_Main_Script_EnvVars_Prepare(text, &list);
+}
+
+} // namespace
+
+TEST(EnvVars, InitBindsAppDirAndCreatesTheLibraryFolder) {
+    tvtest::TempFolder dir;
+    LineList list(EnvVars_Defaults());
+    EXPECT_EQ(list.lines(), (QStringList{"App_Dir=?/", "Scr_Dir=FS/", "Lib_Dir=lib/"}));
+
+    EnvVars_Init(list, dir.file("Trelvane"));
+    EXPECT_EQ(MainDir(), dir.path());
+    EXPECT_EQ(list.lines(), (QStringList{"App_Dir=" + dir.path(), "Scr_Dir=FS/", "Lib_Dir=lib/"}));
+    EXPECT_EQ(DirName_from_List_EnvVars(&list), dir.path() + "FS/lib/");
+    EXPECT_TRUE(DirExists(dir.file("FS/lib")));
+
+    // A colon is an ordinary character of a Linux path.
+    tvtest::TempFolder other;
+    QDir().mkdir(other.file("a:b"));
+    EnvVars_Init(list, other.file("a:b/Trelvane"));
+    EXPECT_EQ(MainDir(), other.file("a:b/"));
+    EXPECT_TRUE(DirExists(other.file("a:b/FS/lib")));
+}
+
+TEST(EnvVars, LibraryDirectoryFromTheList) {
+    const struct {
+        QStringList vars;
+        QString dir;
+    } cases[] = {
+        {{"App_Dir=/t/", "Scr_Dir=FS/", "Lib_Dir=lib/"}, "/t/FS/lib/"},
+        {{"app_dir= /t/ ", "SCR_DIR=\tFS/", "Lib_Dir= lib/ "}, "/t/FS/lib/"},
+        {{"App_Dir=/t/", " Lib_Dir =lib/"}, "/t/"},
+        {{"Lib_Dir=lib/", "App_Dir=/t/", "App_Dir=/u/"}, "/t/lib/"},
+        {{}, ""},
+    };
+    for (const auto& c : cases) {
+        LineList list(c.vars);
+        EXPECT_EQ(DirName_from_List_EnvVars(&list), c.dir) << c.vars.join('|').toStdString();
+    }
+    EXPECT_EQ(DirName_from_List_EnvVars(nullptr), QString());
+}
+
+TEST(EnvVars, DirCreate) {
+    tvtest::TempFolder dir;
+    tvtest::writeBytes(dir.file("file"), "x");
+    EXPECT_FALSE(Dir_Create(QString()));
+    EXPECT_FALSE(Dir_Create(QStringLiteral(" \t ")));
+    EXPECT_TRUE(Dir_Create(dir.file("a/b/c")));
+    EXPECT_TRUE(DirExists(dir.file("a/b/c")));
+    EXPECT_TRUE(Dir_Create("  " + dir.file("a/b/") + " "));
+    EXPECT_TRUE(Dir_Create(QStringLiteral("/")));
+    EXPECT_FALSE(Dir_Create(dir.file("file/sub")));
+    EXPECT_FALSE(Dir_Create(dir.file("file")));
+    EXPECT_EQ(tvtest::entries(dir.path()), (QStringList{"a", "file"}));
+    // A symbolic link to a folder counts as the folder.
+    QFile::link(dir.file("a"), dir.file("link"));
+    EXPECT_TRUE(Dir_Create(dir.file("link/b")));
+}
+
+TEST(EnvVars, ExpandsMacros) {
+    const QStringList defaults{"App_Dir=/t/", "Scr_Dir=FS/", "Lib_Dir=lib/"};
+    const struct {
+        QString text;
+        QStringList vars;
+        QString out;
+    } cases[] = {
+        {"'$(App_Dir)$(Scr_Dir)$(Lib_Dir)X.pas'; $(App_Dir)", defaults, "'/t/FS/lib/X.pas'; /t/"},
+        {"$(app_dir)|$(APP_DIR)|$( App_Dir )|$(Tmp_X)", defaults, "/t/|/t/|$( App_Dir )|$(Tmp_X)"},
+        {"$(Scr_Dir)", {"Scr_Dir=", "Scr_Dir=x"}, "$(Scr_Dir)"},
+        {"$(Scr_Dir)", {"Scr_Dir=  "}, "$(Scr_Dir)"},
+        {"$(Lib_Dir)", {"Lib_Dir= lib/ "}, "lib/"},
+        {"$(Lib_Dir)", {" Lib_Dir =lib/"}, "$(Lib_Dir)"},
+        {"$(A)", {"A=$(B)", "B=x"}, "x"},
+        {"$(A)", {"B=x", "A=$(B)"}, "$(B)"},
+        {"$(App_Dir)", {"App_Dir=p", "App_Dir=q"}, "p"},
+        {"$(A)", {"", "no equals", "=v", "A=1"}, "1"},
+        {tvtest::u16(u"$(Путь)"), {tvtest::u16(u"пУТЬ=ok")}, "ok"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(expand(c.text, c.vars), c.out) << c.text.toStdString();
+}
+
+TEST(EnvVars, AbsentOrEmptyLists) {
+    LineList empty;
+    LineList vars(QStringList{"A=1"});
+    EXPECT_EQ(tarvBase_Main_Script_EnvVars_Prepare(QStringLiteral("$(A)"), nullptr), QString());
+    EXPECT_EQ(tarvBase_Main_Script_EnvVars_Prepare(QStringLiteral("$(A)"), &empty), QString());
+
+    LineList script(QStringList{"$(A)", "b"});
+    EXPECT_TRUE(tarvBase_Main_Script_EnvVars_Prepare(&script, nullptr));
+    EXPECT_TRUE(tarvBase_Main_Script_EnvVars_Prepare(&script, &empty));
+    EXPECT_EQ(script.lines(), (QStringList{"$(A)", "b"}));
+    EXPECT_TRUE(tarvBase_Main_Script_EnvVars_Prepare(&script, &vars));
+    EXPECT_EQ(script.lines(), (QStringList{"1", "b"}));
+
+    EXPECT_FALSE(tarvBase_Main_Script_EnvVars_Prepare(&empty, &vars));
+    EXPECT_FALSE(tarvBase_Main_Script_EnvVars_Prepare(nullptr, &vars));
+}

@@ -1,0 +1,116 @@
+#include "core/error.h"
+#include "core/line_list.h"
+#include "tests/test_support.h"
+
+using namespace tv;
+
+namespace {
+
+struct CountingObserver : LineListObserver {
+    int calls = 0;
+    qsizetype countSeen = -1;
+    void linesChanged(LineList& lines) override {
+        ++calls;
+        countSeen = lines.count();
+    }
+};
+
+} // namespace
+
+TEST(LineList, SplitAndJoin) {
+    const struct {
+        QString text;
+        QStringList lines;
+        QString joined;
+    } cases[] = {
+        {"", {}, ""},
+        {"\r\n", {""}, "\r\n"},
+        {"a\r\nb", {"a", "b"}, "a\r\nb\r\n"},
+        {"a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
+        {"a\r\n\r\n", {"a", ""}, "a\r\n\r\n"},
+        {"a\nb", {"a", "b"}, "a\r\nb\r\n"},
+        {"a\rb", {"a", "b"}, "a\r\nb\r\n"},
+        {"a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {"a\r\r\nb\n", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {"one line", {"one line"}, "one line\r\n"},
+        {tvtest::u16(u"a\u0000b\tc\r\nd"),
+         {tvtest::u16(u"a\u0000b\tc"), "d"},
+         tvtest::u16(u"a\u0000b\tc\r\nd\r\n")},
+    };
+    for (const auto& c : cases) {
+        LineList list;
+        list.setText(c.text);
+        EXPECT_EQ(list.lines(), c.lines) << c.text.toStdString();
+        EXPECT_EQ(list.text(), c.joined) << c.text.toStdString();
+        list.setText(list.text());
+        EXPECT_EQ(list.lines(), c.lines) << "round trip of " << c.text.toStdString();
+    }
+}
+
+TEST(LineList, NotifiesItsObserver) {
+    LineList list;
+    CountingObserver seen;
+    list.setObserver(&seen);
+
+    list.clear(); // already empty: no notification
+    EXPECT_EQ(seen.calls, 0);
+    list.setText(QString()); // setting the text always notifies once, after the lines are in
+    EXPECT_EQ(seen.calls, 1);
+    list.setText(QStringLiteral("a\r\nb\r\nc"));
+    EXPECT_EQ(seen.calls, 2);
+    EXPECT_EQ(seen.countSeen, 3);
+    list.put(1, QStringLiteral("B"));
+    list.add(QStringLiteral("d"));
+    EXPECT_EQ(seen.calls, 4);
+    list.clear();
+    EXPECT_EQ(seen.calls, 5);
+    EXPECT_EQ(seen.countSeen, 0);
+}
+
+TEST(LineList, IndexOutOfRangeIsRefused) {
+    LineList list(QStringList{"a"});
+    EXPECT_THROW(list.get(1), Error);
+    EXPECT_THROW(list.put(-1, "x"), Error);
+    EXPECT_EQ(list.lines(), QStringList{"a"});
+}
+
+TEST(LineList, NameValueLookup) {
+    LineList list(QStringList{"Lib_Dir", " App_Dir =z", "App_Dir=x", "app_dir=y", "A=b=c",
+                              "Scr_Dir=", tvtest::u16(u"Путь=п"), "Pad= v "});
+    const struct {
+        QString name, value;
+    } cases[] = {
+        {"APP_DIR", "x"},
+        {"a", "b=c"},
+        {"Scr_Dir", ""},
+        {"Lib_Dir", ""},
+        {"Missing", ""},
+        {" App_Dir ", "z"},
+        {tvtest::u16(u"пУТЬ"), tvtest::u16(u"п")},
+        {"pad", " v "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(list.valueOf(c.name), c.value) << c.name.toStdString();
+    EXPECT_EQ(list.nameOf(0), QString());
+    EXPECT_EQ(list.nameOf(1), QStringLiteral(" App_Dir "));
+    EXPECT_EQ(list.nameOf(4), QStringLiteral("A"));
+}
+
+TEST(LineList, SetValue) {
+    const struct {
+        QStringList before;
+        QString name, value;
+        QStringList after;
+    } cases[] = {
+        {{"app_dir=?/", "Scr_Dir=FS/"}, "App_Dir", "/p/", {"App_Dir=/p/", "Scr_Dir=FS/"}},
+        {{"Scr_Dir=FS/"}, "App_Dir", "/p/", {"Scr_Dir=FS/", "App_Dir=/p/"}},
+        {{"a=1", "App_Dir=x", "APP_DIR=y"}, "App_Dir", "", {"a=1", "APP_DIR=y"}},
+        {{"a=1"}, "App_Dir", "", {"a=1"}},
+        {{" App_Dir =x"}, "App_Dir", "v", {" App_Dir =x", "App_Dir=v"}},
+    };
+    for (const auto& c : cases) {
+        LineList list(c.before);
+        list.setValue(c.name, c.value);
+        EXPECT_EQ(list.lines(), c.after) << c.before.join('|').toStdString();
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+#include <cstddef>
+#include <gtest/gtest.h>
+#include <ostream>
+
+// Lets GoogleTest print QStrings in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace tvtest {
+
+// A UTF-16 literal with its full length, U+0000 included.
+template <std::size_t N> QString u16(const char16_t (&s)[N]) {
+    return QString::fromUtf16(s, qsizetype(N - 1));
+}
+
+// A fresh temporary folder with its path ending in "/".
+class TempFolder {
+public:
+    TempFolder();
+    QString path() const { return dir_.path() + u'/'; }
+    QString file(const QString& name) const { return path() + name; }
+
+private:
+    QTemporaryDir dir_;
+};
+
+QByteArray readBytes(const QString& path);
+void writeBytes(const QString& path, const QByteArray& bytes);
+bool exists(const QString& path);
+// Names of the entries of a folder, sorted.
+QStringList entries(const QString& folder);
+
+} // namespace tvtest
