@@ -1,0 +1,91 @@
+#include "store/connection.h"
+
+namespace tv::store {
+namespace {
+
+// Few texts recur (the list and the lookups), so a short list searched in order will do.
+constexpr std::size_t CacheSize = 16;
+
+void exec(sqlite3* db, const char* sql) {
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw EngineError(db);
+}
+
+// The journal mode the file is in. Reading it takes the first (shared) lock on the file.
+QByteArray journalMode(sqlite3* db) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &raw, nullptr) != SQLITE_OK)
+        throw EngineError(db);
+    const StmtHandle stmt(raw);
+    const int rc = sqlite3_step(stmt.get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        throw EngineError(db);
+    if (rc == SQLITE_DONE)
+        return QByteArray();
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0)));
+}
+
+} // namespace
+
+Connection::~Connection() {
+    close();
+}
+
+void Connection::open() {
+    if (db_)
+        return;
+    if (beforeConnect_)
+        beforeConnect_(*this);
+    const QByteArray path = params_.valueOf(u"Database").toUtf8();
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.constData(), &raw,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    DbHandle db(raw); // closes the handle again on every failure below
+    if (rc != SQLITE_OK)
+        throw EngineError(db.get());
+    applySettings(db.get());
+    db_ = std::move(db);
+}
+
+void Connection::applySettings(sqlite3* db) {
+    exec(db, "PRAGMA cache_size = 10000");
+    exec(db, "PRAGMA locking_mode = EXCLUSIVE");
+    exec(db, "PRAGMA synchronous = OFF");
+    // Leaving WAL would rewrite the file's header and needs sole access: such a file stays WAL.
+    if (journalMode(db).compare("wal", Qt::CaseInsensitive) != 0)
+        exec(db, "PRAGMA journal_mode = DELETE");
+    exec(db, "PRAGMA foreign_keys = ON");
+    // The busy timeout stays 0: a lock held elsewhere fails a statement at once.
+}
+
+void Connection::close() {
+    cache_.clear();
+    db_.reset();
+}
+
+StmtHandle Connection::acquire(const QByteArray& sql) {
+    open();
+    for (auto it = cache_.begin(); it != cache_.end(); ++it) {
+        if (it->first == sql) {
+            StmtHandle stmt = std::move(it->second);
+            cache_.erase(it);
+            return stmt;
+        }
+    }
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db_.get(), sql.constData(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
+        throw EngineError(db_.get());
+    return StmtHandle(raw);
+}
+
+void Connection::release(const QByteArray& sql, StmtHandle stmt) {
+    if (!stmt || !db_ || sqlite3_db_handle(stmt.get()) != db_.get())
+        return; // finalized here: it belongs to no open connection
+    sqlite3_reset(stmt.get());
+    sqlite3_clear_bindings(stmt.get());
+    if (cache_.size() >= CacheSize)
+        cache_.erase(cache_.begin());
+    cache_.emplace_back(sql, std::move(stmt));
+}
+
+} // namespace tv::store

@@ -1,0 +1,61 @@
+#pragma once
+
+// The connection to the script store: one SQLite database file, opened on first use.
+
+#include "core/line_list.h"
+#include "store/sqlite_handles.h"
+
+#include <QByteArray>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace tv::store {
+
+// A connection configured by name=value parameter lines (DriverID, Database). It connects by
+// itself when a query on it opens, and stays connected until it is destroyed or closed.
+class Connection {
+public:
+    using BeforeConnect = std::function<void(Connection& Sender)>;
+
+    Connection() = default;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    ~Connection();
+
+    // The parameter lines; Database names the file (UTF-8 path, never a URI).
+    LineList& params() { return params_; }
+    const LineList& params() const { return params_; }
+
+    // Runs before every attempt to connect, so it may set Database.
+    void setBeforeConnect(BeforeConnect handler) { beforeConnect_ = std::move(handler); }
+
+    bool connected() const { return db_ != nullptr; }
+
+    // Connects when closed: before-connect, open read-write (creating a missing file), then
+    // the pragmas cache_size, locking_mode, synchronous, journal_mode and foreign_keys. On any
+    // failure raises the engine's error and stays closed, so the next call tries anew.
+    void open();
+    // Finalizes the cached statements and closes the file. Queries must be closed first.
+    void close();
+
+    // The open handle, or null.
+    sqlite3* handle() const { return db_.get(); }
+
+    // A prepared statement for the text: from the cache when one is idle there, otherwise
+    // prepared now. Raises the engine's error. Connects first when closed.
+    StmtHandle acquire(const QByteArray& sql);
+    // Gives a statement back to the cache, reset and with its bindings cleared.
+    void release(const QByteArray& sql, StmtHandle stmt);
+
+private:
+    void applySettings(sqlite3* db);
+
+    LineList params_;
+    BeforeConnect beforeConnect_;
+    // Statements are declared after the handle so they are finalized before it closes.
+    DbHandle db_;
+    std::vector<std::pair<QByteArray, StmtHandle>> cache_;
+};
+
+} // namespace tv::store

@@ -1,0 +1,275 @@
+#include "store/query.h"
+
+#include "core/strings.h"
+
+namespace tv::store {
+namespace {
+
+const FieldValue& nullValue() {
+    static const FieldValue none;
+    return none;
+}
+
+QString columnName(sqlite3_stmt* stmt, int col) {
+    const auto* units = static_cast<const char16_t*>(sqlite3_column_name16(stmt, col));
+    return units ? QString::fromUtf16(units) : QString();
+}
+
+// The column's kind from its declared type; the table's metadata tells an AUTOINCREMENT key.
+ColumnKind columnKind(sqlite3_stmt* stmt, int col) {
+    const char* decl = sqlite3_column_decltype(stmt, col);
+    const QString declared = decl ? QString::fromUtf8(decl) : QString();
+    int autoInc = 0;
+    const char* table = sqlite3_column_table_name(stmt, col);
+    const char* origin = sqlite3_column_origin_name(stmt, col);
+    if (table && origin && IsIntegerKind(KindOfDeclaredType(declared, false).kind)) {
+        sqlite3_table_column_metadata(sqlite3_db_handle(stmt),
+                                      sqlite3_column_database_name(stmt, col), table, origin,
+                                      nullptr, nullptr, nullptr, nullptr, &autoInc);
+    }
+    return KindOfDeclaredType(declared, autoInc != 0);
+}
+
+// Releases a statement that a failed opening still holds.
+class OpenGuard {
+public:
+    explicit OpenGuard(std::function<void()> undo) : undo_(std::move(undo)) {}
+    ~OpenGuard() {
+        if (undo_)
+            undo_();
+    }
+    void dismiss() { undo_ = nullptr; }
+
+private:
+    std::function<void()> undo_;
+};
+
+} // namespace
+
+const FieldDef& Field::def() const {
+    return query_->fieldDef(index_);
+}
+
+bool Field::isNull() const {
+    return query_->isNull(query_->currentRow(), index_);
+}
+
+QString Field::asString() const {
+    return query_->displayText(query_->currentRow(), index_);
+}
+
+qint64 Field::asInteger() const {
+    return AsInt64(query_->value(query_->currentRow(), index_));
+}
+
+QString Field::displayText() const {
+    return query_->displayText(query_->currentRow(), index_);
+}
+
+Query::Query(QString name, Connection* connection)
+    : name_(std::move(name)), connection_(connection) {
+    sql_.setObserver(this);
+}
+
+Query::~Query() {
+    beforeClose_ = nullptr;
+    observer_ = nullptr;
+    close();
+}
+
+void Query::linesChanged(LineList&) {
+    params_.clear();
+}
+
+void Query::setParam(const QString& name, const QString& value) {
+    for (auto& param : params_) {
+        if (SameText(param.first, name)) {
+            param.second = value;
+            return;
+        }
+    }
+    params_.append({name, value});
+}
+
+void Query::setFields(std::vector<FieldDef> fields) {
+    if (!active_)
+        persistent_ = std::move(fields);
+}
+
+bool Query::readOnly() const {
+    return !updateOptions_.enableInsert && !updateOptions_.enableUpdate &&
+           !updateOptions_.enableDelete;
+}
+
+void Query::open() {
+    if (active_)
+        return;
+    stmtText_ = sql_.text().toUtf8();
+    stmt_ = connection_->acquire(stmtText_);
+    OpenGuard guard([this] {
+        dropRows();
+        releaseStatement();
+    });
+    if (!stmt_)
+        throw Error(name_ + QStringLiteral(": the statement text holds no statement"));
+    bindParams(stmt_.get());
+    bindFields(stmt_.get());
+    atEnd_ = false;
+    fetch(rowsetSize_);
+    guard.dismiss();
+
+    active_ = true;
+    current_ = recordCount() > 0 ? 0 : -1;
+    if (observer_)
+        observer_->queryOpened(*this);
+    if (afterOpen_)
+        afterOpen_(*this);
+    if (current_ >= 0 && afterScroll_)
+        afterScroll_(*this);
+}
+
+void Query::close() {
+    if (!active_)
+        return;
+    if (beforeClose_)
+        beforeClose_(*this);
+    active_ = false;
+    dropRows();
+    releaseStatement();
+    if (observer_)
+        observer_->queryClosed(*this);
+}
+
+void Query::dropRows() {
+    values_.clear();
+    values_.shrink_to_fit();
+    columns_.clear();
+    defaults_.clear();
+    current_ = -1;
+    atEnd_ = true;
+}
+
+void Query::releaseStatement() {
+    if (stmt_)
+        connection_->release(stmtText_, std::move(stmt_));
+    stmt_.reset();
+}
+
+void Query::bindParams(sqlite3_stmt* stmt) const {
+    const int markers = sqlite3_bind_parameter_count(stmt);
+    for (const auto& [pname, pvalue] : params_) {
+        bool bound = false;
+        for (int i = 1; i <= markers; ++i) {
+            const char* marker = sqlite3_bind_parameter_name(stmt, i);
+            if (!marker || marker[0] == '?' || !SameText(QString::fromUtf8(marker + 1), pname))
+                continue;
+            if (sqlite3_bind_text16(stmt, i, pvalue.utf16(), int(pvalue.size() * 2),
+                                    SQLITE_TRANSIENT) != SQLITE_OK)
+                throw EngineError(sqlite3_db_handle(stmt));
+            bound = true;
+        }
+        if (!bound)
+            throw Error(name_ + QStringLiteral(": Parameter '%1' not found").arg(pname));
+    }
+}
+
+void Query::bindFields(sqlite3_stmt* stmt) {
+    const int count = sqlite3_column_count(stmt);
+    if (persistent_.empty()) {
+        for (int col = 0; col < count; ++col) {
+            const QString column = columnName(stmt, col);
+            const ColumnKind kind = columnKind(stmt, col);
+            defaults_.push_back({column, column, kind.kind, kind.size, QString(), 0, true});
+            columns_.push_back(col);
+        }
+        return;
+    }
+    QStringList names;
+    for (int col = 0; col < count; ++col)
+        names.append(columnName(stmt, col));
+    for (const FieldDef& field : persistent_) {
+        int found = -1;
+        for (int col = 0; col < count && found < 0; ++col) {
+            if (SameText(names[col], field.fieldName))
+                found = col;
+        }
+        if (found < 0)
+            throw Error(name_ + QStringLiteral(": Field '%1' not found").arg(field.label()));
+        const FieldKind actual = columnKind(stmt, found).kind;
+        if (!Accepts(field.kind, actual))
+            throw Error(name_ +
+                        QStringLiteral(": Type mismatch for field '%1', expecting: %2 actual: %3")
+                            .arg(field.label(), KindName(field.kind), KindName(actual)));
+        columns_.push_back(found);
+    }
+}
+
+qsizetype Query::fetch(qsizetype rows) {
+    const std::vector<FieldDef>& defs = fields();
+    qsizetype added = 0;
+    while (added < rows && !atEnd_) {
+        const int rc = sqlite3_step(stmt_.get());
+        if (rc == SQLITE_DONE) {
+            atEnd_ = true;
+            break;
+        }
+        if (rc != SQLITE_ROW) {
+            atEnd_ = true; // stepping again would start the statement over
+            throw EngineError(sqlite3_db_handle(stmt_.get()));
+        }
+        for (std::size_t i = 0; i < columns_.size(); ++i)
+            values_.push_back(ReadValue(stmt_.get(), columns_[i], defs[i].kind));
+        ++added;
+    }
+    return added;
+}
+
+qsizetype Query::fetchMore() {
+    if (!canFetchMore())
+        return 0;
+    return fetch(rowsetSize_);
+}
+
+void Query::setCurrentRow(qsizetype row) {
+    if (!active_ || row < 0 || row >= recordCount() || row == current_)
+        return;
+    current_ = row;
+    if (observer_)
+        observer_->currentRowChanged(*this);
+    if (afterScroll_)
+        afterScroll_(*this);
+}
+
+int Query::fieldIndex(QStringView fieldName) const {
+    const std::vector<FieldDef>& defs = fields();
+    for (std::size_t i = 0; i < defs.size(); ++i) {
+        if (SameText(defs[i].fieldName, fieldName))
+            return int(i);
+    }
+    return -1;
+}
+
+Field Query::fieldByName(QStringView fieldName) const {
+    const int index = fieldIndex(fieldName);
+    if (index < 0)
+        throw Error(name_ + QStringLiteral(": Field '%1' not found").arg(fieldName));
+    return field(index);
+}
+
+const FieldValue& Query::value(qsizetype row, int index) const {
+    if (row < 0 || row >= recordCount() || index < 0 || std::size_t(index) >= columns_.size())
+        return nullValue();
+    return values_[std::size_t(row) * columns_.size() + std::size_t(index)];
+}
+
+bool Query::isNull(qsizetype row, int index) const {
+    return std::holds_alternative<std::monostate>(value(row, index));
+}
+
+QString Query::displayText(qsizetype row, int index) const {
+    if (index < 0 || index >= fieldCount())
+        return QString();
+    return DisplayText(fieldDef(index).kind, value(row, index));
+}
+
+} // namespace tv::store

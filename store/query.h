@@ -1,0 +1,176 @@
+#pragma once
+
+// A query on the store's connection: statement text as a line list, named parameters, rows
+// fetched in batches, fields with display settings, and the dataset events.
+
+#include "core/line_list.h"
+#include "store/connection.h"
+#include "store/field_kind.h"
+#include "store/field_value.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace tv::store {
+
+class Query;
+
+// How a field of a query is bound and shown. Persistent fields are set up in code; a query
+// without them gets one default field per result column while it is open.
+struct FieldDef {
+    QString name;      // the field component's own name, e.g. qScrnpp
+    QString fieldName; // the column it binds to, compared without regard to letter case
+    FieldKind kind = FieldKind::Variant;
+    int size = 0;         // length of a string field
+    QString displayLabel; // empty: the column name serves
+    int displayWidth = 0; // in characters; 0: the kind's default
+    bool visible = true;
+
+    // The display label, or the column name when there is none.
+    QString label() const { return displayLabel.isEmpty() ? fieldName : displayLabel; }
+    int width() const { return displayWidth > 0 ? displayWidth : DefaultDisplayWidth(kind, size); }
+};
+
+// Switches that allow changes through a query; all off makes it read-only.
+struct UpdateOptions {
+    bool enableInsert = true;
+    bool enableUpdate = true;
+    bool enableDelete = true;
+};
+
+// What a data-aware view (the grid's model) hears from a query. Told before the event
+// handlers of the same step run.
+class QueryObserver {
+public:
+    virtual ~QueryObserver() = default;
+    virtual void queryOpened(Query& query) = 0; // rows of the first batch are there
+    virtual void queryClosed(Query& query) = 0; // no rows any more
+    virtual void currentRowChanged(Query& query) = 0;
+};
+
+// A field of the current row: null, 0 and empty when there is no current row.
+class Field {
+public:
+    Field(const Query& query, int index) : query_(&query), index_(index) {}
+    const FieldDef& def() const;
+    bool isNull() const;
+    // Text and memo fields give their text; other kinds their display text.
+    QString asString() const;
+    qint64 asInteger() const;
+    QString displayText() const;
+
+private:
+    const Query* query_;
+    int index_;
+};
+
+class Query : private LineListObserver {
+public:
+    using Event = std::function<void(Query& DataSet)>;
+
+    // name prefixes the field messages ("qScr: Field 'x' not found").
+    Query(QString name, Connection* connection);
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+    // Closes without running beforeClose.
+    ~Query() override;
+
+    const QString& name() const { return name_; }
+    Connection* connection() const { return connection_; }
+
+    // The statement text. Changing it drops the parameter values.
+    LineList& sql() { return sql_; }
+    const LineList& sql() const { return sql_; }
+
+    // A value bound as text to the marker :name (letter case ignored) at the next opening.
+    void setParam(const QString& name, const QString& value);
+    void clearParams() { params_.clear(); }
+
+    // Persistent fields, bound by column name at every opening. Only while closed.
+    void setFields(std::vector<FieldDef> fields);
+    bool hasPersistentFields() const { return !persistent_.empty(); }
+
+    void setUpdateOptions(UpdateOptions options) { updateOptions_ = options; }
+    const UpdateOptions& updateOptions() const { return updateOptions_; }
+    bool readOnly() const;
+
+    // Batch size of every fetch (50 unless set).
+    void setRowsetSize(int rows) { rowsetSize_ = rows > 0 ? rows : 1; }
+    int rowsetSize() const { return rowsetSize_; }
+
+    void setAfterOpen(Event handler) { afterOpen_ = std::move(handler); }
+    void setAfterScroll(Event handler) { afterScroll_ = std::move(handler); }
+    void setBeforeClose(Event handler) { beforeClose_ = std::move(handler); }
+    void setObserver(QueryObserver* observer) { observer_ = observer; }
+
+    // Connects when needed, prepares the text, binds the parameters, checks the persistent
+    // fields and fetches the first batch; the first row becomes current. Then afterOpen, and
+    // afterScroll when there is a row. Raises tv::Error and stays closed on failure. No-op when
+    // open.
+    void open();
+    // beforeClose, then drops the rows and the statement. No-op when closed.
+    void close();
+    bool active() const { return active_; }
+
+    // Rows fetched so far.
+    qsizetype recordCount() const { return qsizetype(values_.size()) / qsizetype(stride()); }
+    // True while the statement may yield more rows.
+    bool canFetchMore() const { return active_ && !atEnd_; }
+    // Fetches the next batch; returns the number of rows added. Raises the engine's error.
+    qsizetype fetchMore();
+
+    // The current row, -1 when there is none.
+    qsizetype currentRow() const { return current_; }
+    // Moves to a fetched row; a change runs afterScroll. Rows outside 0 .. recordCount - 1
+    // are ignored.
+    void setCurrentRow(qsizetype row);
+
+    int fieldCount() const { return int(fields().size()); }
+    const FieldDef& fieldDef(int index) const { return fields()[std::size_t(index)]; }
+    // The field bound to the column of this name (letter case ignored), -1 when none.
+    int fieldIndex(QStringView fieldName) const;
+    Field field(int index) const { return Field(*this, index); }
+    // Raises "<name>: Field '<fieldName>' not found" when there is none.
+    Field fieldByName(QStringView fieldName) const;
+
+    // A value of any fetched row; null outside the fetched rows.
+    const FieldValue& value(qsizetype row, int index) const;
+    bool isNull(qsizetype row, int index) const;
+    QString displayText(qsizetype row, int index) const;
+
+private:
+    void linesChanged(LineList& lines) override;
+    const std::vector<FieldDef>& fields() const {
+        return persistent_.empty() ? defaults_ : persistent_;
+    }
+    int stride() const { return columns_.empty() ? 1 : int(columns_.size()); }
+    void bindParams(sqlite3_stmt* stmt) const;
+    void bindFields(sqlite3_stmt* stmt);
+    qsizetype fetch(qsizetype rows);
+    void releaseStatement();
+    void dropRows();
+
+    QString name_;
+    Connection* connection_;
+    LineList sql_;
+    QList<std::pair<QString, QString>> params_;
+    std::vector<FieldDef> persistent_;
+    std::vector<FieldDef> defaults_;
+    UpdateOptions updateOptions_;
+    int rowsetSize_ = 50;
+    Event afterOpen_, afterScroll_, beforeClose_;
+    QueryObserver* observer_ = nullptr;
+
+    StmtHandle stmt_;
+    QByteArray stmtText_;
+    std::vector<int> columns_;       // result column of each field
+    std::vector<FieldValue> values_; // fetched rows, one value per field
+    bool active_ = false;
+    bool atEnd_ = true;
+    qsizetype current_ = -1;
+};
+
+} // namespace tv::store

@@ -1,0 +1,10 @@
+#include "store/sqlite_handles.h"
+
+namespace tv::store {
+
+Error EngineError(sqlite3* db) {
+    return Error(QStringLiteral("[FireDAC][Phys][SQLite] ERROR: ") +
+                 QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+} // namespace tv::store

@@ -1,0 +1,27 @@
+#pragma once
+
+// Owning handles over the SQLite C API and the error text of the engine.
+
+#include "core/error.h"
+
+#include <memory>
+#include <sqlite3.h>
+
+namespace tv::store {
+
+// close_v2 lets a statement that outlives its connection still be finalized safely.
+struct DbCloser {
+    void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+};
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+};
+
+using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+// The error of db's last failed call: "[FireDAC][Phys][SQLite] ERROR: " + sqlite3_errmsg.
+// A null db (no memory for a handle) gives the engine's "out of memory".
+Error EngineError(sqlite3* db);
+
+} // namespace tv::store

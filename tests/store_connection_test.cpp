@@ -1,0 +1,163 @@
+#include "core/env_vars.h"
+#include "tests/store_fixture.h"
+
+#include <QDir>
+
+using namespace tvtest;
+using tv::store::Query;
+
+namespace {
+
+QString errorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const tv::Error& e) {
+        return e.message();
+    }
+    return QString();
+}
+
+const QList<ScriptRow> SomeRows = {
+    {1, "Lib_A", 1, "text A"},
+    {2, "Main", 0, "uses\r\n  ${Lib_A};\r\nbegin end."},
+    {3, "Lib_B", 1, "text B"},
+};
+
+} // namespace
+
+using StoreConnection = StoreTest;
+
+TEST_F(StoreConnection, MissingFileIsCreatedEmptyAndTheListReportsTheMissingTable) {
+    const QString missing = "[FireDAC][Phys][SQLite] ERROR: no such table: fs_scripts";
+    EXPECT_EQ(errorOf([&] { store->qScr.open(); }), missing);
+    EXPECT_TRUE(exists(dbPath));
+    EXPECT_EQ(QFileInfo(dbPath).size(), 0);
+    EXPECT_TRUE(store->FDConn.connected());
+    EXPECT_FALSE(store->qScr.active());
+    EXPECT_EQ(errorOf([&] { store->qScr.open(); }), missing);
+}
+
+// What stands at the path fails the connect; the connection stays closed and tries anew.
+TEST_F(StoreConnection, AFailedConnectStaysClosedAndTheNextOpeningRetries) {
+    struct Case {
+        std::function<void(const QString&)> place;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](const QString& p) { QDir().mkpath(p); },
+         "[FireDAC][Phys][SQLite] ERROR: unable to open database file"},
+        {[](const QString& p) { writeBytes(p, QByteArray(4096, 'x')); },
+         "[FireDAC][Phys][SQLite] ERROR: file is not a database"},
+    };
+    for (const Case& c : cases) {
+        store.reset();
+        QDir(dbPath).removeRecursively();
+        QFile::remove(dbPath);
+        c.place(dbPath);
+        newStore();
+        EXPECT_EQ(errorOf([&] { store->qScr.open(); }), QString::fromUtf8(c.message));
+        EXPECT_FALSE(store->FDConn.connected());
+        EXPECT_FALSE(store->qScr.active());
+
+        QDir(dbPath).removeRecursively();
+        QFile::remove(dbPath);
+        makeStore(SomeRows);
+        store->qScr.open();
+        EXPECT_TRUE(store->FDConn.connected());
+        EXPECT_EQ(store->qScr.recordCount(), 3);
+        store->qScr.close();
+    }
+}
+
+TEST_F(StoreConnection, BeforeConnectPutsTheFileIntoTheProgramsFolder) {
+    tv::LineList envVars(tv::EnvVars_Defaults());
+    tv::EnvVars_Init(envVars, dir.file("Trelvane"));
+    makeStore(SomeRows);
+    tv::store::ScriptStore own(&notifier); // its own before-connect rule
+    own.qScr.open();
+    EXPECT_EQ(own.FDConn.params().valueOf(u"Database"), dbPath);
+    EXPECT_EQ(own.FDConn.params().valueOf(u"DriverID"), "SQLite");
+    EXPECT_EQ(own.qScr.recordCount(), 3);
+}
+
+TEST_F(StoreConnection, NothingIsOpenedBeforeAQueryOpens) {
+    EXPECT_FALSE(store->FDConn.connected());
+    EXPECT_FALSE(exists(dbPath));
+}
+
+TEST_F(StoreConnection, EngineSettingsAfterConnecting) {
+    makeStore(SomeRows);
+    store->qScr.open();
+    const std::pair<const char*, const char*> settings[] = {
+        {"cache_size", "10000"},    {"locking_mode", "exclusive"}, {"synchronous", "0"},
+        {"journal_mode", "delete"}, {"foreign_keys", "1"},
+    };
+    Query q("q", &store->FDConn);
+    for (const auto& [pragma, value] : settings) {
+        q.sql().setText(QStringLiteral("PRAGMA ") + pragma);
+        q.open();
+        EXPECT_EQ(q.field(0).asString(), value) << pragma;
+        q.close();
+    }
+}
+
+TEST_F(StoreConnection, AWriteLockOfAnotherProcessFailsTheReadAtOnce) {
+    makeStore(SomeRows);
+    LockHolder other(dbPath);
+    EXPECT_EQ(errorOf([&] { store->qScr.open(); }),
+              "[FireDAC][Phys][SQLite] ERROR: database is locked");
+    EXPECT_FALSE(store->FDConn.connected());
+    other.release();
+    store->qScr.open();
+    EXPECT_EQ(store->qScr.recordCount(), 3);
+}
+
+// From the first read on the file stays locked for writers, even with the list closed again.
+TEST_F(StoreConnection, AnotherProcessCanReadButCannotCommitWhileConnected) {
+    makeStore(SomeRows);
+    const QString insert = "INSERT INTO fs_scripts (npp) VALUES (9);";
+    store->qScr.open();
+    for (int pass = 0; pass < 2; ++pass) {
+        const ShellResult read = RunShell(dbPath, "SELECT count(*) FROM fs_scripts;");
+        EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+        EXPECT_EQ(read.out.trimmed(), "3");
+        const ShellResult write = RunShell(dbPath, insert);
+        EXPECT_NE(write.exitCode, 0);
+        EXPECT_TRUE(write.err.contains("database is locked")) << write.err.toStdString();
+        store->qScr.close();
+    }
+    store.reset(); // the end of the run
+    EXPECT_EQ(RunShell(dbPath, insert).exitCode, 0);
+}
+
+// Opening, scrolling and lookups never change a stored byte, whatever the journal mode;
+// a WAL file stays in WAL mode.
+TEST_F(StoreConnection, StoredBytesNeverChange) {
+    for (const char* mode : {"DELETE", "WAL"}) {
+        store.reset();
+        QFile::remove(dbPath);
+        ExecSql(dbPath, QStringLiteral("PRAGMA journal_mode=%1;").arg(mode));
+        QList<ScriptRow> rows;
+        for (int i = 0; i < 120; ++i)
+            rows.append(
+                {i, QStringLiteral("Lib_%1").arg(i), i % 2, QStringLiteral("text %1").arg(i)});
+        makeStore(rows);
+        const QString before = Sha256(dbPath);
+
+        newStore();
+        store->qScr.open();
+        store->qScr.setCurrentRow(7);
+        while (store->qScr.canFetchMore())
+            store->qScr.fetchMore();
+        store->qScr.setCurrentRow(110);
+        EXPECT_EQ(store->loadLibrary("lib_1"), "text 1");
+        EXPECT_EQ(store->loadLibrary("nope"), "");
+        store->qScr.close();
+        store->qScr.open();
+        store.reset();
+
+        EXPECT_EQ(Sha256(dbPath), before) << mode;
+        const QByteArray header = readBytes(dbPath).left(20);
+        EXPECT_EQ(int(header[18]), std::string(mode) == "WAL" ? 2 : 1) << mode;
+    }
+}

@@ -1,0 +1,132 @@
+#include "tests/store_fixture.h"
+
+#include "core/strings.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QStandardPaths>
+#include <sqlite3.h>
+
+namespace tvtest {
+namespace {
+
+struct Db {
+    sqlite3* db = nullptr;
+    explicit Db(const QString& path) {
+        EXPECT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK) << path.toStdString();
+    }
+    ~Db() { sqlite3_close(db); }
+};
+
+void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& v) {
+    if (v.isNull())
+        sqlite3_bind_null(stmt, index);
+    else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
+        sqlite3_bind_int64(stmt, index, v.toLongLong());
+    else
+        sqlite3_bind_text(stmt, index, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
+}
+
+QString shellPath() {
+    const QString path = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    EXPECT_FALSE(path.isEmpty()) << "the sqlite3 shell is needed (scripts/setup.sh installs it)";
+    return path;
+}
+
+} // namespace
+
+void ExecSql(const QString& path, const QString& sql) {
+    Db db(path);
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db.db, sql.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+}
+
+void InsertRows(const QString& path, const QList<ScriptRow>& rows) {
+    Db db(path);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db.db,
+                                 "INSERT INTO fs_scripts (npp, mnemocode, its_lib, fs_script, "
+                                 "mnemocode_lc) VALUES (?, ?, ?, ?, ?)",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK)
+        << sqlite3_errmsg(db.db);
+    sqlite3_exec(db.db, "BEGIN", nullptr, nullptr, nullptr);
+    for (const ScriptRow& row : rows) {
+        bindVariant(stmt, 1, row.npp);
+        bindVariant(stmt, 2, row.mnemocode);
+        bindVariant(stmt, 3, row.its_lib);
+        bindVariant(stmt, 4, row.fs_script);
+        bindVariant(stmt, 5, tv::LowerCase(row.mnemocode));
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db.db);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_exec(db.db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_finalize(stmt);
+}
+
+QString Sha256(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(&f);
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+void RecordingNotifier::showMessage(const QString& text, int x, int y) {
+    EXPECT_EQ(x, -1);
+    EXPECT_EQ(y, -1);
+    messages.append(text);
+    if (onMessage)
+        onMessage();
+}
+
+ShellResult RunShell(const QString& path, const QString& sql) {
+    QProcess shell;
+    shell.start(shellPath(), {path, sql});
+    EXPECT_TRUE(shell.waitForFinished(60000));
+    return {shell.exitCode(), QString::fromUtf8(shell.readAllStandardOutput()),
+            QString::fromUtf8(shell.readAllStandardError())};
+}
+
+LockHolder::LockHolder(const QString& path) {
+    shell_.start(shellPath(), {path});
+    EXPECT_TRUE(shell_.waitForStarted());
+    shell_.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    QByteArray out;
+    while (!out.contains("locked") && shell_.waitForReadyRead(60000))
+        out += shell_.readAllStandardOutput();
+    EXPECT_TRUE(out.contains("locked")) << shell_.readAllStandardError().toStdString();
+}
+
+LockHolder::~LockHolder() {
+    release();
+}
+
+void LockHolder::release() {
+    if (shell_.state() == QProcess::NotRunning)
+        return;
+    shell_.write("ROLLBACK;\n.quit\n");
+    shell_.closeWriteChannel();
+    EXPECT_TRUE(shell_.waitForFinished(60000));
+}
+
+StoreTest::StoreTest() : dbPath(dir.file(QStringLiteral("Trelvane.db"))) {
+    newStore();
+}
+
+void StoreTest::newStore() {
+    store.reset();
+    store = std::make_unique<tv::store::ScriptStore>(&notifier);
+    store->FDConn.setBeforeConnect([this](tv::store::Connection& Sender) {
+        Sender.params().setValue(QStringLiteral("Database"), dbPath);
+    });
+}
+
+void StoreTest::makeStore(const QList<ScriptRow>& rows) {
+    ExecSql(dbPath, QString::fromUtf8(StandardTable));
+    InsertRows(dbPath, rows);
+}
+
+} // namespace tvtest

@@ -1,0 +1,86 @@
+#pragma once
+
+// Store files built the way the tests need them, straight through the sqlite3 C API, and a
+// second process (the sqlite3 shell) to hold or test locks.
+
+#include "core/notifier.h"
+#include "store/script_store.h"
+#include "tests/test_support.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+namespace tvtest {
+
+// The table as the store expects it.
+inline const char* const StandardTable =
+    "CREATE TABLE fs_scripts (npp INTEGER, mnemocode VARCHAR(100), its_lib BOOLEAN, "
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, fs_script TEXT, mnemocode_lc VARCHAR(100))";
+
+// Runs one or more statements on the file; the test fails on an error.
+void ExecSql(const QString& path, const QString& sql);
+
+// One row of fs_scripts. mnemocode_lc is written as tv::LowerCase(mnemocode); a null QVariant
+// stores NULL.
+struct ScriptRow {
+    QVariant npp;
+    QString mnemocode;
+    QVariant its_lib;
+    QVariant fs_script;
+};
+void InsertRows(const QString& path, const QList<ScriptRow>& rows);
+
+// SHA-256 of the file's bytes.
+QString Sha256(const QString& path);
+
+// Records what the store would show.
+class RecordingNotifier : public tv::Notifier {
+public:
+    void showMessage(const QString& text, int x, int y) override;
+    void showError(const QString& text) override { errors.append(text); }
+
+    QStringList messages;
+    QStringList errors;
+    std::function<void()> onMessage; // runs while the message is "on screen"
+};
+
+// Result of a run of the sqlite3 shell.
+struct ShellResult {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+// Runs sql with the sqlite3 shell on the file in a process of its own.
+ShellResult RunShell(const QString& path, const QString& sql);
+
+// A sqlite3 shell that holds an exclusive write transaction on the file until release().
+class LockHolder {
+public:
+    explicit LockHolder(const QString& path);
+    ~LockHolder();
+    void release();
+
+private:
+    QProcess shell_;
+};
+
+// A temporary folder with a store object whose connection opens <folder>/Trelvane.db.
+class StoreTest : public ::testing::Test {
+protected:
+    StoreTest();
+    // A fresh store object (the old one is destroyed first) opening dbPath.
+    void newStore();
+    // Creates the file with the standard table and these rows.
+    void makeStore(const QList<ScriptRow>& rows = {});
+
+    TempFolder dir;
+    QString dbPath;
+    RecordingNotifier notifier;
+    std::unique_ptr<tv::store::ScriptStore> store;
+};
+
+} // namespace tvtest
