@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <algorithm>
 #include <sys/stat.h>
 
 namespace tv {
@@ -76,22 +77,6 @@ bool Dir_Create(const QString& DirName) {
         dir += PathDelim;
     dir.chop(1);
     return ensureFolder(dir) && DirExists(dir.isEmpty() ? QString(PathDelim) : dir);
-}
-
-QString tarvBase_Main_Script_EnvVars_Prepare(const QString& sScript, const LineList* List_EnvVars) {
-    if (!List_EnvVars || List_EnvVars->count() == 0)
-        return QString();
-    QString result = sScript;
-    for (qsizetype i = 0; i < List_EnvVars->count(); ++i) {
-        const QString vn = Trim(List_EnvVars->nameOf(i));
-        if (vn.isEmpty())
-            continue;
-        const QString vv = Trim(List_EnvVars->valueOf(vn));
-        if (vv.isEmpty())
-            continue;
-        result = Replace_In_String(result, QStringLiteral("$(") + vn + u')', vv, true);
-    }
-    return result;
 }
 
 bool tarvBase_Main_Script_EnvVars_Prepare(LineList* scrText, const LineList* List_EnvVars) {

@@ -1,8 +1,14 @@
 #include "core/strings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace tv {
 namespace {
@@ -49,49 +55,92 @@ QString mapEach(const QString& s, const std::array<char16_t, 65536>& table) {
     return out;
 }
 
-// Finds a pattern in a text the way the upper-cased pattern is found in the upper-cased text,
-// without upper-casing the text when the pattern's first unit has no other case.
-class CaseInsensitiveFinder {
+// The first position at or after p, below end, that holds c; end when none.
+const char16_t* findUnit(const char16_t* p, const char16_t* end, char16_t c) {
+#ifdef __SSE2__
+    const __m128i needle = _mm_set1_epi16(short(c));
+    for (; end - p >= 8; p += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(units, needle));
+        if (mask != 0)
+            return p + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    while (p < end && *p != c)
+        ++p;
+    return p;
+}
+
+// Finds a pattern in a text. Ignoring case, it finds what the upper-cased pattern finds in the
+// upper-cased text, without upper-casing the text when the pattern's first unit has no other
+// case (a macro's "$", for one).
+class Finder {
 public:
-    CaseInsensitiveFinder(const QString& text, const QString& pattern)
-        : text_(text), pattern_(UpperCase(pattern)), tables_(caseTables()) {
+    Finder(const QString& text, const QString& pattern, bool caseIgnore)
+        : pattern_(caseIgnore ? UpperCase(pattern) : pattern) {
+        const auto& tables = caseTables();
         const char16_t first = pattern_.front().unicode();
-        uniqueFirst_ = tables_.upperPreimages[first] == 1 && tables_.upper[first] == first;
-        if (!uniqueFirst_)
-            upperText_ = UpperCase(text);
+        if (caseIgnore) {
+            if (tables.upperPreimages[first] == 1 && tables.upper[first] == first)
+                upper_ = tables.upper.data(); // search the text itself, compare mapped
+            else
+                upperText_ = UpperCase(text); // search the upper-cased copy exactly
+        }
+        const QString& searched = upperText_.isNull() ? text : upperText_;
+        text_ = QStringView(searched).utf16();
+        size_ = searched.size();
     }
 
     // 0-based index of the first match at or after from, or -1.
     qsizetype find(qsizetype from) const {
-        const qsizetype n = pattern_.size();
-        if (!uniqueFirst_)
-            return QStringView(upperText_).indexOf(pattern_, from);
-        const QStringView text(text_);
-        while (true) {
-            const qsizetype i = text.indexOf(pattern_.front(), from);
-            if (i < 0 || i + n > text.size())
-                return -1;
-            if (restMatches(i))
-                return i;
-            from = i + 1;
+        const qsizetype m = pattern_.size();
+        if (from > size_ - m)
+            return -1;
+        const char16_t* pat = QStringView(pattern_).utf16();
+        const char16_t* end = text_ + size_ - m + 1;
+        for (const char16_t* q = findUnit(text_ + from, end, pat[0]); q < end;
+             q = findUnit(q + 1, end, pat[0])) {
+            if (restMatches(q, pat, m))
+                return q - text_;
         }
+        return -1;
     }
 
 private:
-    bool restMatches(qsizetype i) const {
-        const QChar* t = text_.constData() + i;
-        const QChar* p = pattern_.constData();
-        for (qsizetype k = 1; k < pattern_.size(); ++k)
-            if (tables_.upper[t[k].unicode()] != p[k].unicode())
+    bool restMatches(const char16_t* q, const char16_t* pat, qsizetype m) const {
+        if (!upper_)
+            return std::memcmp(q + 1, pat + 1, size_t(m - 1) * sizeof(char16_t)) == 0;
+        for (qsizetype k = 1; k < m; ++k)
+            if (upper_[q[k]] != pat[k])
                 return false;
         return true;
     }
 
-    const QString& text_;
     QString pattern_;
     QString upperText_;
-    const CaseTables& tables_;
-    bool uniqueFirst_ = false;
+    const char16_t* upper_ = nullptr;
+    const char16_t* text_ = nullptr;
+    qsizetype size_ = 0;
+};
+
+// Appends UTF-16 runs into one buffer that grows geometrically.
+class Builder {
+public:
+    explicit Builder(qsizetype capacity) : out_(capacity, Qt::Uninitialized) {}
+    void append(const char16_t* p, qsizetype n) {
+        if (len_ + n > out_.size())
+            out_.resize(std::max(len_ + n, out_.size() * 2));
+        std::memcpy(static_cast<void*>(out_.data() + len_), p, size_t(n) * sizeof(char16_t));
+        len_ += n;
+    }
+    QString take() {
+        out_.truncate(len_);
+        return std::move(out_);
+    }
+
+private:
+    QString out_;
+    qsizetype len_ = 0;
 };
 
 } // namespace
@@ -159,26 +208,23 @@ QString Replace_In_String(const QString& S, const QString& Srch, const QString& 
                           bool CaseIgnore) {
     if (Srch.isEmpty() || S.isEmpty() || Srch.size() > S.size())
         return S;
-
-    std::unique_ptr<CaseInsensitiveFinder> finder;
-    if (CaseIgnore)
-        finder = std::make_unique<CaseInsensitiveFinder>(S, Srch);
-    auto find = [&](qsizetype from) { return finder ? finder->find(from) : S.indexOf(Srch, from); };
-
-    qsizetype at = find(0);
+    const Finder finder(S, Srch, CaseIgnore);
+    qsizetype at = finder.find(0);
     if (at < 0)
         return S;
-    QString result;
-    result.reserve(S.size() + (Replace.size() > Srch.size() ? S.size() / 4 : 0));
+
+    const char16_t* src = QStringView(S).utf16();
+    const char16_t* repl = QStringView(Replace).utf16();
+    Builder result(S.size() + (Replace.size() > Srch.size() ? S.size() / 8 : 0) + 16);
     qsizetype done = 0;
     while (at >= 0) {
-        result.append(QStringView(S).mid(done, at - done));
-        result.append(Replace);
+        result.append(src + done, at - done);
+        result.append(repl, Replace.size());
         done = at + Srch.size();
-        at = done < S.size() ? find(done) : -1;
+        at = finder.find(done);
     }
-    result.append(QStringView(S).mid(done));
-    return result;
+    result.append(src + done, S.size() - done);
+    return result.take();
 }
 
 QString Delete_start_String(const QString& Sx, qsizetype Index) {

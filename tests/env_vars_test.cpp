@@ -1,7 +1,10 @@
 #include "core/env_vars.h"
 #include "tests/test_support.h"
 
+#include "core/strings.h"
+
 #include <QDir>
+#include <random>
 
 using namespace tv;
 
@@ -106,4 +109,33 @@ TEST(EnvVars, AbsentOrEmptyLists) {
 
     EXPECT_FALSE(tarvBase_Main_Script_EnvVars_Prepare(&empty, &vars));
     EXPECT_FALSE(tarvBase_Main_Script_EnvVars_Prepare(nullptr, &vars));
+}
+
+// Expansion scans the text once where that is exact; it must always give what applying the
+// list's lines one after the other gives.
+TEST(EnvVars, ExpansionEqualsLineByLineReplacement) {
+    const auto reference = [](QString text, const LineList& vars) {
+        for (qsizetype i = 0; i < vars.count(); ++i) {
+            const QString vn = Trim(vars.nameOf(i));
+            const QString vv = vn.isEmpty() ? QString() : Trim(vars.valueOf(vn));
+            if (!vv.isEmpty())
+                text = Replace_In_String(text, "$(" + vn + ")", vv, true);
+        }
+        return text;
+    };
+    const QString textUnits = "$$$(()))aAbBx ";
+    const QStringList names{"a", "A", "b", "ab", "a)", "$a", " b", "B"};
+    const QStringList values{"", "x", "$(b)", "(a)", ")", "$", "b)", "B", "(", "$(A"};
+    std::mt19937 rng(7);
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        for (int k = int(rng() % 40); k > 0; --k)
+            text += textUnits[rng() % textUnits.size()];
+        QStringList lines;
+        for (int k = 1 + int(rng() % 3); k > 0; --k)
+            lines << names[rng() % names.size()] + "=" + values[rng() % values.size()];
+        LineList vars(lines);
+        ASSERT_EQ(tarvBase_Main_Script_EnvVars_Prepare(text, &vars), reference(text, vars))
+            << text.toStdString() << " with " << lines.join(" | ").toStdString();
+    }
 }
