@@ -1,0 +1,77 @@
+#include "core/env_vars.h"
+#include "core/error.h"
+#include "core/mnemo.h"
+#include "core/strings.h"
+#include "tests/store_fixture.h"
+
+using namespace tv;
+using tvtest::u16;
+
+namespace {
+
+// The program folder is the test's folder, so the store is the default "Trelvane.db" there.
+class Resolve : public tvtest::StoreTest {
+protected:
+    Resolve() {
+        EnvVars_Init(vars, dir.file("Trelvane"));
+        newStore();
+        store->FDConn.setBeforeConnect(&store::FDConnBeforeConnect);
+    }
+    QString libDir() const { return dir.path() + "FS/lib/"; }
+    QByteArray fileBytes(const QString& text) const {
+        LineList lines;
+        lines.setText(text);
+        return SaveEncoding::system().encode(lines.text());
+    }
+
+    LineList vars{EnvVars_Defaults()};
+};
+
+const QString kLib = u16(u"FS_Библиотека_01");
+const QString kLibText = u16(u"unit Библиотека;\r\n  procedure Hello;\r\nend.");
+
+} // namespace
+
+TEST_F(Resolve, ExportsStoredLibrariesAndExpandsTheirPaths) {
+    makeStore({
+        {1, "Main", 0, "main"},
+        {2, kLib, 1, "\r\n" + kLibText + "\r\n\r\n"},
+        {3, "Util", 1, "unit Util;"},
+        {4, "NotALib", 0, "unit NotALib;"},
+    });
+    const QString hash = tvtest::Sha256(dbPath);
+    LineList script(QStringList{"#language PascalScript", "", "Uses",
+                                "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + LowerCase(kLib) + "}',",
+                                "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${UTIL}',", "  '${NotALib}';", "",
+                                "Var"});
+
+    EXPECT_TRUE(tarvBase_Main_Script_Mnemo_Prepare(store.get(), &script, &vars));
+    EXPECT_TRUE(tarvBase_Main_Script_EnvVars_Prepare(&script, &vars));
+
+    // Linux file names keep the reference's own letter case.
+    EXPECT_EQ(script.lines(),
+              (QStringList{"#language PascalScript", "", "Uses",
+                           "  '" + libDir() + LowerCase(kLib) + ".pas',",
+                           "  '" + libDir() + "UTIL.pas',", "  'NotALib.pas';", "", "Var"}));
+    EXPECT_EQ(tvtest::entries(libDir()), (QStringList{"UTIL.pas", LowerCase(kLib) + ".pas"}));
+    EXPECT_EQ(tvtest::readBytes(libDir() + LowerCase(kLib) + ".pas"), fileBytes(kLibText));
+    EXPECT_EQ(tvtest::readBytes(libDir() + "UTIL.pas"), fileBytes("unit Util;"));
+    EXPECT_TRUE(notifier.messages.isEmpty());
+    EXPECT_FALSE(store->qTMP.active());
+    EXPECT_EQ(tvtest::Sha256(dbPath), hash);
+}
+
+TEST_F(Resolve, AStoreErrorStopsTheWalk) {
+    // No table: the first lookup fails, after showing its statement.
+    tvtest::ExecSql(dbPath, "CREATE TABLE other (x)");
+    LineList script(QStringList{"uses", "${A},", "${B};"});
+    try {
+        tarvBase_Main_Script_Mnemo_Prepare(store.get(), &script, &vars);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), "[FireDAC][Phys][SQLite] ERROR: no such table: fs_scripts");
+    }
+    EXPECT_EQ(notifier.messages.size(), 1);
+    EXPECT_EQ(script.lines(), (QStringList{"uses", "${A},", "${B};"}));
+    EXPECT_TRUE(tvtest::entries(libDir()).isEmpty());
+}
