@@ -1,9 +1,20 @@
-#include <QApplication>
-#include <QWidget>
+// The main block: initialise the application, create the main window, run the message loop
+// until the window is closed.
+
+#include "ui/application.h"
+#include "ui/main_window.h"
+
+tv::TfMain* fMain = nullptr;
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QWidget window;
-    window.show();
-    return app.exec();
+    tv::Application application(argc, argv);
+    // The main window is a top-level window of its own, so it carries the taskbar button.
+    tv::TfMain window; // builds every element, then runs FormCreate
+    fMain = &window;
+    application.setNotifier(&window.notifier());
+    window.show(); // runs FormShow, then centres the window and makes it visible
+    const int result = application.exec();
+    application.setNotifier(nullptr);
+    fMain = nullptr;
+    return result;
 }

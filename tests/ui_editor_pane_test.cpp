@@ -1,0 +1,172 @@
+// The editor pane's text semantics: its lines are the editor's lines one to one, stripped of
+// trailing blanks when taken, and every change by the program leaves no undo history and no
+// selection while the caret stays put.
+
+#include "tests/test_support.h"
+#include "ui/editor_pane.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTest>
+#include <Qsci/qsciscintilla.h>
+
+namespace {
+
+using tvtest::u16;
+
+class EditorPaneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pane.resize(400, 300);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        editor()->setFocus();
+    }
+
+    QsciScintilla* editor() { return pane.editor(); }
+    // The editor's own bytes, U+0000 included (QsciScintilla::text() stops there).
+    QByteArray editorBytes() {
+        const long length = editor()->SendScintilla(QsciScintillaBase::SCI_GETLENGTH);
+        const auto* text = static_cast<const char*>(
+            editor()->SendScintillaPtrResult(QsciScintillaBase::SCI_GETCHARACTERPOINTER));
+        return QByteArray(text, length);
+    }
+    std::pair<int, int> caret() {
+        int line = 0;
+        int index = 0;
+        editor()->getCursorPosition(&line, &index);
+        return {line, index};
+    }
+
+    tv::EditorPane pane{tv::EditorSettings{}};
+};
+
+TEST_F(EditorPaneTest, PaneLinesAreEditorLinesOneToOne) {
+    const struct {
+        QString text;
+        QStringList lines;
+    } cases[] = {
+        {"x\r\ny\r\n", {"x", "y"}},
+        {"x\ny\rz", {"x", "y", "z"}},
+        {"x\r\n\r\n", {"x", ""}},
+        {"", {""}},
+        {"\r\n", {""}},
+        {u16(u"a\0b\r\n\0c\r\n"), {u16(u"a\0b"), u16(u"\0c")}},
+        {u16(u"Яя 😀 end\r\n"), {u16(u"Яя 😀 end")}},
+    };
+    for (const auto& c : cases) {
+        pane.setText(c.text);
+        EXPECT_EQ(editor()->lines(), c.lines.size()) << c.text.toStdString();
+        EXPECT_EQ(pane.lines().lines(), c.lines) << c.text.toStdString();
+        EXPECT_EQ(pane.text(), tv::LineList::join(c.lines));
+        QString shown = c.lines.join("\r\n");
+        EXPECT_EQ(editorBytes(), shown.toUtf8()) << c.text.toStdString();
+    }
+}
+
+TEST_F(EditorPaneTest, TakingTheLinesStripsTrailingBlanksAndKeepsThemStripped) {
+    pane.setText(u16(u"  a \t\r\n\x01z\x01\x1f\r\n c\u00a0\r\n\t \r\n"));
+    // Written lines stay as they came until the program takes them.
+    EXPECT_EQ(editor()->text(0), "  a \t\r\n");
+    EXPECT_EQ(pane.lines().lines(), (QStringList{"  a", u16(u"\x01z"), u16(u" c\u00a0"), ""}));
+    EXPECT_EQ(editorBytes(), u16(u"  a\r\n\x01z\r\n c\u00a0\r\n").toUtf8());
+}
+
+TEST_F(EditorPaneTest, ChangesByTheProgramShowAtOnceAndNeverLeaveZeroLines) {
+    pane.setText("one\r\ntwo\r\n");
+    pane.lines().put(1, "second");
+    EXPECT_EQ(editor()->text(1), "second");
+    pane.lines().add("third");
+    EXPECT_EQ(editor()->lines(), 3);
+    pane.lines().setText(QString());
+    EXPECT_EQ(pane.lines().lines(), QStringList{""});
+    EXPECT_EQ(editor()->lines(), 1);
+    pane.setText("x");
+    pane.clear();
+    EXPECT_EQ(pane.lines().count(), 1);
+    EXPECT_EQ(pane.text(), "\r\n");
+}
+
+TEST_F(EditorPaneTest, ProgramChangesEmptyUndoRemoveSelectionAndKeepTheCaret) {
+    pane.setText(u16(u"alpha\r\nЖЖЖЖЖЖ\r\ngamma"));
+    editor()->setCursorPosition(1, 1);
+    QTest::keyClicks(editor(), "xy");
+    editor()->setSelection(1, 0, 1, 4);
+    ASSERT_TRUE(editor()->isUndoAvailable());
+
+    const struct {
+        QString text;
+        std::pair<int, int> caret;
+    } steps[] = {
+        {u16(u"one\r\nЁЁЁЁЁЁЁ\r\nthree"), {1, 4}}, // the same line and column
+        {"one\r\nab\r\nthree", {1, 2}},            // the column clipped to the line
+        {"only", {0, 2}},                          // the line clipped to the text
+        {u16(u"a😀b"), {0, 1}},                     // never inside a surrogate pair
+    };
+    for (const auto& step : steps) {
+        pane.setText(step.text);
+        EXPECT_EQ(caret(), step.caret) << step.text.toStdString();
+        EXPECT_FALSE(editor()->hasSelectedText()) << step.text.toStdString();
+        EXPECT_FALSE(editor()->isUndoAvailable()) << step.text.toStdString();
+    }
+}
+
+TEST_F(EditorPaneTest, TypingKeepsUndoUntilTakingTheLinesStripsThem) {
+    pane.setText("abc");
+    editor()->setCursorPosition(0, 3);
+    QTest::keyClicks(editor(), "de");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QTest::keyClicks(editor(), " f");
+    EXPECT_EQ(pane.lines().lines(), (QStringList{"abcde", " f"}));
+    EXPECT_TRUE(editor()->isUndoAvailable()); // nothing to strip: the user's edit stands
+
+    QTest::keyClicks(editor(), "  ");
+    EXPECT_EQ(pane.lines().lines(), (QStringList{"abcde", " f"}));
+    EXPECT_FALSE(editor()->isUndoAvailable());
+    EXPECT_EQ(caret(), std::make_pair(1, 2));
+}
+
+TEST_F(EditorPaneTest, FooterShowsTheCaretLineAndColumn) {
+    // The editor reports caret moves when it next updates its display.
+    const auto footerReads = [&](const QString& text) {
+        return QTest::qWaitFor([&] { return pane.footer()->text() == text; });
+    };
+    pane.setText("ab\r\ncd");
+    editor()->setCursorPosition(1, 1);
+    EXPECT_TRUE(footerReads("2: 2")) << pane.footer()->text().toStdString();
+    QTest::keyClick(editor(), Qt::Key_Right);
+    EXPECT_TRUE(footerReads("2: 3")) << pane.footer()->text().toStdString();
+}
+
+TEST(ReadOnlyEditorPane, RefusesTheUsersChangesButLetsHimMoveSelectAndCopy) {
+    tv::EditorSettings settings;
+    settings.readOnly = true;
+    tv::EditorPane pane(settings);
+    pane.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+    QsciScintilla* editor = pane.editor();
+    editor->setFocus();
+
+    pane.setText("keep me\r\nsecond\r\n");
+    QApplication::clipboard()->setText("pasted");
+    editor->setCursorPosition(0, 4);
+    QTest::keyClicks(editor, "typed");
+    for (int key : {Qt::Key_Return, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_Tab})
+        QTest::keyClick(editor, Qt::Key(key));
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(pane.text(), "keep me\r\nsecond\r\n");
+
+    QTest::keyClick(editor, Qt::Key_Home);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(editor->selectedText(), "keep me");
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "keep me");
+
+    pane.setText("changed by the program");
+    EXPECT_EQ(pane.lines().lines(), QStringList{"changed by the program"});
+    EXPECT_TRUE(editor->isReadOnly());
+}
+
+} // namespace

@@ -1,0 +1,14 @@
+# Widget tests of the main window and its parts: real widgets driven with QTest, without a
+# display (the offscreen platform), the program's folder a temporary folder.
+add_executable(ui_tests
+    test_support.cpp test_support.h
+    ui_test_main.cpp
+    ui_recording_notifier.h
+    ui_boxes_test.cpp
+    ui_editor_pane_test.cpp
+    ui_main_window_test.cpp
+)
+target_include_directories(ui_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(ui_tests PRIVATE ui Qt6::Test GTest::gtest)
+gtest_discover_tests(ui_tests DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

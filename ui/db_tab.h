@@ -1,0 +1,24 @@
+#pragma once
+
+#include "ui/editor_pane.h"
+
+#include <QTableView>
+#include <QToolButton>
+#include <QWidget>
+
+namespace tv {
+
+// The database tab: the list of stored scripts on top; below it the read-only source pane,
+// the parse button and the read-only result pane. The page owns the widgets.
+struct DbTab {
+    QWidget* page = nullptr; // tsDB
+    QTableView* DBGrid_Scr = nullptr;
+    EditorPane* fsSyntaxMemo3 = nullptr;
+    QToolButton* sbFS_Parsing_from_DB = nullptr;
+    EditorPane* fsSyntaxMemo4 = nullptr;
+};
+
+// Builds the tab; paneSettings are made read-only for its two panes.
+DbTab BuildDbTab(EditorSettings paneSettings);
+
+} // namespace tv

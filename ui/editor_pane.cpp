@@ -1,0 +1,207 @@
+#include "ui/editor_pane.h"
+
+#include "ui/pascal_lexer.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
+#include <algorithm>
+
+namespace tv {
+namespace {
+
+using Sci = QsciScintillaBase;
+
+enum Marker { BookmarkMarker = 0, ActiveLineMarker = 1 };
+constexpr int GutterMargin = 0;
+constexpr int GutterWidth = 16;
+
+// CR LF between lines and none after the last, so editor line i is pane line i.
+QByteArray editorBytes(const QStringList& lines) {
+    QString joined;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            joined.append(QLatin1StringView("\r\n"));
+        joined.append(lines[i]);
+    }
+    return joined.toUtf8();
+}
+
+bool endsInBlank(const QString& line) {
+    return !line.isEmpty() && line.back() <= QChar(u' ');
+}
+
+QString stripTrailing(const QString& line) {
+    qsizetype end = line.size();
+    while (end > 0 && line[end - 1] <= QChar(u' '))
+        --end;
+    return line.left(end);
+}
+
+} // namespace
+
+EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
+    : QWidget(parent), editor_(new QsciScintilla(this)), footer_(new QLabel(this)) {
+    const QPalette& colours = palette();
+
+    editor_->setUtf8(true);
+    editor_->setEolMode(QsciScintilla::EolWindows);
+    editor_->setLexer(MakePascalLexer(settings, colours, editor_));
+    editor_->setMarginType(GutterMargin, QsciScintilla::SymbolMargin);
+    editor_->setMarginWidth(GutterMargin, GutterWidth);
+    editor_->setMarginSensitivity(GutterMargin, true);
+    editor_->setMarginMarkerMask(GutterMargin, (1 << BookmarkMarker) | (1 << ActiveLineMarker));
+    for (int margin = GutterMargin + 1; margin < editor_->margins(); ++margin)
+        editor_->setMarginWidth(margin, 0);
+    editor_->setMarginsBackgroundColor(colours.color(QPalette::Button));
+    editor_->markerDefine(QsciScintilla::Bookmark, BookmarkMarker);
+    editor_->setMarkerBackgroundColor(QColor(0, 0, 128), BookmarkMarker);
+    editor_->markerDefine(QsciScintilla::RightTriangle, ActiveLineMarker);
+    editor_->setMarkerBackgroundColor(colours.color(QPalette::WindowText), ActiveLineMarker);
+    editor_->setSelectionBackgroundColor(colours.color(QPalette::Highlight));
+    editor_->setSelectionForegroundColor(colours.color(QPalette::HighlightedText));
+    editor_->setCaretForegroundColor(colours.color(QPalette::WindowText));
+    editor_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    editor_->setFocusPolicy(Qt::StrongFocus);
+    editor_->setReadOnly(settings.readOnly);
+
+    footer_->setAutoFillBackground(true);
+    QPalette footerColours = footer_->palette();
+    footerColours.setColor(QPalette::Window, colours.color(QPalette::Button));
+    footer_->setPalette(footerColours);
+    footer_->setContentsMargins(4, 1, 4, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(editor_, 1);
+    layout->addWidget(footer_);
+
+    connect(editor_, &QsciScintilla::textChanged, this, [this] {
+        if (!showing_)
+            userEdited_ = true;
+    });
+    connect(editor_, &QsciScintilla::cursorPositionChanged, this, [this] { showCaret(); });
+    connect(editor_, &QsciScintilla::marginClicked, this,
+            [this](int, int line, Qt::KeyboardModifiers) { toggleBookmark(line); });
+
+    lines_.setObserver(this);
+    lines_.add(QString());
+}
+
+EditorPane::~EditorPane() {
+    editor_->disconnect(this);
+    lines_.setObserver(nullptr);
+}
+
+LineList& EditorPane::lines() {
+    const bool pulled = userEdited_;
+    QStringList current = pulled ? editorLines() : lines_.lines();
+    userEdited_ = false;
+    bool stripped = false;
+    for (QString& line : current) {
+        if (endsInBlank(line)) {
+            line = stripTrailing(line);
+            stripped = true;
+        }
+    }
+    if (stripped) {
+        lines_.assign(std::move(current)); // shown as a change by the program
+    } else if (pulled) {
+        // The editor already shows these lines; taking them must not touch its undo history.
+        lines_.setObserver(nullptr);
+        lines_.assign(std::move(current));
+        lines_.setObserver(this);
+    }
+    return lines_;
+}
+
+QString EditorPane::text() {
+    return lines().text();
+}
+
+void EditorPane::setText(const QString& text) {
+    lines();
+    lines_.setText(text);
+}
+
+void EditorPane::clear() {
+    lines();
+    lines_.clear();
+}
+
+void EditorPane::linesChanged(LineList& lines) {
+    if (lines.count() == 0) {
+        lines.add(QString()); // notifies again, with the one empty line
+        return;
+    }
+    showLines();
+}
+
+// Writes the lines into the editor as a change by the program. QsciScintilla::setText stops
+// at U+0000, so the bytes go in with their length; Scintilla positions are UTF-8 offsets.
+void EditorPane::showLines() {
+    const long oldPos = editor_->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long oldLine = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, oldPos);
+    const long oldLineStart = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, oldLine);
+    const auto* doc =
+        static_cast<const char*>(editor_->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    const qsizetype column = QString::fromUtf8(doc + oldLineStart, oldPos - oldLineStart).size();
+
+    const QByteArray bytes = editorBytes(lines_.lines());
+    const bool readOnly = editor_->isReadOnly();
+    showing_ = true;
+    editor_->setReadOnly(false);
+    editor_->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
+    editor_->SendScintilla(Sci::SCI_CLEARALL);
+    editor_->SendScintilla(Sci::SCI_APPENDTEXT, uintptr_t(bytes.size()), bytes.constData());
+    editor_->SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
+    editor_->SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    editor_->setReadOnly(readOnly);
+
+    const long lineCount = editor_->SendScintilla(Sci::SCI_GETLINECOUNT);
+    const long line = std::min(oldLine, lineCount - 1);
+    const long lineStart = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    const long lineEnd = editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+    doc = static_cast<const char*>(editor_->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    const QString lineText = QString::fromUtf8(doc + lineStart, lineEnd - lineStart);
+    qsizetype keep = std::min(column, lineText.size());
+    if (keep > 0 && lineText[keep - 1].isHighSurrogate())
+        --keep;
+    const long caret = lineStart + long(lineText.left(keep).toUtf8().size());
+    editor_->SendScintilla(Sci::SCI_SETEMPTYSELECTION, caret);
+    editor_->SendScintilla(Sci::SCI_CHOOSECARETX);
+    showing_ = false;
+    userEdited_ = false;
+    showCaret();
+}
+
+QStringList EditorPane::editorLines() const {
+    const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
+    const auto* doc =
+        static_cast<const char*>(editor_->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    const QString text = QString::fromUtf8(doc, length);
+    QStringList lines = LineList::split(text);
+    // Scintilla counts the empty line after a final break (and the one line of no text).
+    if (text.isEmpty() || text.back() == u'\r' || text.back() == u'\n')
+        lines.append(QString());
+    return lines;
+}
+
+void EditorPane::showCaret() {
+    int line = 0;
+    int index = 0;
+    editor_->getCursorPosition(&line, &index);
+    footer_->setText(QStringLiteral("%1: %2").arg(line + 1).arg(index + 1));
+    editor_->markerDeleteAll(ActiveLineMarker);
+    editor_->markerAdd(line, ActiveLineMarker);
+}
+
+void EditorPane::toggleBookmark(int line) {
+    if (editor_->markersAtLine(line) & (1u << BookmarkMarker))
+        editor_->markerDelete(line, BookmarkMarker);
+    else
+        editor_->markerAdd(line, BookmarkMarker);
+}
+
+} // namespace tv

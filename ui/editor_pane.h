@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/line_list.h"
+#include "ui/editor_settings.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class QLabel;
+class QsciScintilla;
+
+namespace tv {
+
+// A Pascal-highlighting editor with a gutter and a footer showing the caret's line and column.
+//
+// The pane's lines are a LineList that the program reads and changes in place; pane line i is
+// editor line i. Whenever the program takes the lines (lines(), text(), setText(), clear()),
+// every line first loses its trailing code units <= U+0020, and the stripped lines replace the
+// shown ones. Every change by the program empties the undo history, removes the selection and
+// keeps the caret on its line and column as far as the new text allows; the pane never has
+// zero lines. The user's typing keeps its undo history.
+class EditorPane : public QWidget, private LineListObserver {
+    Q_OBJECT
+public:
+    explicit EditorPane(const EditorSettings& settings, QWidget* parent = nullptr);
+    ~EditorPane() override;
+
+    // The lines, taken: stripped of trailing blanks and control characters.
+    LineList& lines();
+    // The lines joined, CR LF after every line.
+    QString text();
+    // Splits text into the pane's lines, kept as they come until next taken.
+    void setText(const QString& text);
+    // Leaves one empty line.
+    void clear();
+
+    QsciScintilla* editor() const { return editor_; }
+    QLabel* footer() const { return footer_; }
+
+private:
+    void linesChanged(LineList& lines) override;
+    void showLines();
+    QStringList editorLines() const;
+    void showCaret();
+    void toggleBookmark(int line);
+
+    QsciScintilla* editor_;
+    QLabel* footer_;
+    LineList lines_;
+    bool userEdited_ = false; // the editor holds text the lines have not taken yet
+    bool showing_ = false;    // the program is writing the editor
+};
+
+} // namespace tv

@@ -1,0 +1,118 @@
+#include "ui/layout_parts.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QSplitterHandle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace tv {
+namespace {
+
+constexpr int DividerWidth = 3;
+constexpr int ButtonHeight = 40;
+
+class SilverHandle : public QSplitterHandle {
+public:
+    using QSplitterHandle::QSplitterHandle;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(192, 192, 192));
+    }
+};
+
+class Divider : public QSplitter {
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override { return new SilverHandle(orientation(), this); }
+};
+
+QVBoxLayout* stackIn(QWidget* container) {
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+} // namespace
+
+QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* content) {
+    auto* box = new QGroupBox(caption);
+    box->setObjectName(QLatin1StringView(name));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(content);
+    return box;
+}
+
+QFrame* MakePanel(const char* name, Bevel bevel) {
+    auto* panel = new QFrame;
+    panel->setObjectName(QLatin1StringView(name));
+    if (bevel == Bevel::RaisedLowered) {
+        // A shaded box one line wide draws the raised outer and the lowered inner edge.
+        panel->setFrameStyle(QFrame::Box | QFrame::Raised);
+        panel->setLineWidth(1);
+        panel->setMidLineWidth(0);
+    } else {
+        panel->setFrameStyle(QFrame::NoFrame);
+    }
+    return panel;
+}
+
+void Fill(QWidget* container, QWidget* child) {
+    stackIn(container)->addWidget(child);
+}
+
+QSplitter* MakeDivider(const char* name, Qt::Orientation orientation, QWidget* first, int firstSize,
+                       QWidget* second) {
+    auto* divider = new Divider(orientation);
+    divider->setObjectName(QLatin1StringView(name));
+    divider->setHandleWidth(DividerWidth);
+    divider->setChildrenCollapsible(false);
+    divider->addWidget(first);
+    divider->addWidget(second);
+    // With stretch factors set, the first part keeps its size and the second takes the rest.
+    divider->setStretchFactor(0, 0);
+    divider->setStretchFactor(1, 1);
+    divider->setSizes({firstSize, 1});
+    return divider;
+}
+
+QFrame* MakeButtonColumn(const char* name, int width, const char* topSpacerName,
+                         int topSpacerHeight, QToolButton* button, const char* bottomSpacerName,
+                         int bottomSpacerHeight) {
+    QFrame* column = MakePanel(name, Bevel::None);
+    column->setFixedWidth(width);
+    QVBoxLayout* layout = stackIn(column);
+    QFrame* top = MakePanel(topSpacerName, Bevel::None);
+    top->setFixedHeight(topSpacerHeight);
+    layout->addWidget(top);
+    button->setFixedHeight(ButtonHeight);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    layout->addWidget(button);
+    if (bottomSpacerName) {
+        QFrame* bottom = MakePanel(bottomSpacerName, Bevel::None);
+        bottom->setFixedHeight(bottomSpacerHeight);
+        layout->addWidget(bottom);
+    }
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* MakeRow(std::initializer_list<QWidget*> widgets) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QWidget* widget : widgets) {
+        const bool fixedWidth = widget->minimumWidth() == widget->maximumWidth();
+        layout->addWidget(widget, fixedWidth ? 0 : 1);
+    }
+    return row;
+}
+
+} // namespace tv

@@ -1,0 +1,136 @@
+#include "ui/main_window.h"
+
+#include "ui/app_title.h"
+#include "ui/dialog_notifier.h"
+#include "ui/fonts.h"
+#include "ui/handler_guard.h"
+#include "ui/site.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace tv {
+namespace {
+
+constexpr int ClientWidth = 1075;
+constexpr int ClientHeight = 606;
+constexpr int BottomStripHeight = 41;
+
+// The bottom strip with the note on the maker's site at its right edge.
+QFrame* makeBottomStrip() {
+    auto* strip = new QFrame;
+    strip->setObjectName(QStringLiteral("Panel1"));
+    strip->setFrameStyle(QFrame::NoFrame);
+    strip->setFixedHeight(BottomStripHeight);
+    auto* note = new QLabel(QStringLiteral("См. на сайте ") + MakerSite + QStringLiteral("  "));
+    note->setObjectName(QStringLiteral("siteLabel"));
+    note->setTextFormat(Qt::PlainText);
+    note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    note->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    auto* layout = new QHBoxLayout(strip);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    layout->addWidget(note);
+    return strip;
+}
+
+} // namespace
+
+TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
+    : exeFilePath_(exeFilePath), title_(ApplicationTitle(exeFilePath)) {
+    if (!notifier) {
+        ownNotifier_ = std::make_unique<DialogNotifier>(this, title_);
+        notifier = ownNotifier_.get();
+    }
+    notifier_ = notifier;
+
+    setObjectName(QStringLiteral("fMain"));
+    setWindowTitle(QStringLiteral("FastScript. Парсинг скрипта. Директива \"uses\""));
+    setFont(PixelFont(QStringLiteral("Tahoma"), 15));
+    resize(ClientWidth, ClientHeight);
+
+    const EditorSettings paneSettings;
+    files_ = BuildFilesTab(paneSettings);
+    db_ = BuildDbTab(paneSettings);
+
+    pcMain = new PageControl;
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    pcMain->addTab(files_.page, QStringLiteral("Файловая Система"));
+    pcMain->addTab(db_.page, QStringLiteral("База Данных (выгрузка)"));
+    pcMain->selectPage(db_.page); // built with the database tab current; shown with the other
+
+    auto* client = new QWidget;
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(pcMain, 1);
+    layout->addWidget(makeBottomStrip());
+    setCentralWidget(client);
+
+    connect(pcMain, &PageControl::changed, this, [this] { run(&TfMain::pcMainChange); });
+    connect(files_.SpeedButton1, &QToolButton::clicked, this,
+            [this] { run(&TfMain::SpeedButton1Click); });
+
+    run(&TfMain::FormCreate);
+}
+
+TfMain::~TfMain() {
+    // Pages removed while the children go must not reach a handler.
+    pcMain->disconnect(this);
+}
+
+template <class Handler> void TfMain::run(Handler handler) {
+    RunHandler(*notifier_, [this, handler] { (this->*handler)(); });
+}
+
+void TfMain::FormCreate() {
+    EnvVars_Init(files_.Memo_EV->lines(), exeFilePath_);
+}
+
+void TfMain::FormShow() {
+    pcMain->selectPage(files_.page);
+}
+
+void TfMain::SpeedButton1Click() {
+    QCoreApplication::processEvents();
+    files_.fsSyntaxMemo2->setText(files_.fsSyntaxMemo1->text());
+    tarvBase_Main_Script_EnvVars_Prepare(&files_.fsSyntaxMemo2->lines(), &files_.Memo_EV->lines());
+}
+
+void TfMain::pcMainChange() {
+    QCoreApplication::processEvents();
+    // The list of stored scripts closes here, and opens again below for the database tab,
+    // once the store is wired in.
+    db_.fsSyntaxMemo3->clear();
+    db_.fsSyntaxMemo4->clear();
+}
+
+void TfMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    run(&TfMain::FormShow);
+    if (!placed_) {
+        placed_ = true;
+        placeOnScreen();
+    }
+}
+
+// Centred on the work area of the window's screen, never left of or above its corner.
+void TfMain::placeOnScreen() {
+    const QScreen* where = screen();
+    if (!where)
+        return;
+    const QRect area = where->availableGeometry();
+    const QRect frame = frameGeometry();
+    move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
+         std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+}
+
+} // namespace tv

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/env_vars.h"
+#include "core/notifier.h"
+#include "ui/db_tab.h"
+#include "ui/files_tab.h"
+#include "ui/page_control.h"
+
+#include <QMainWindow>
+#include <memory>
+
+namespace tv {
+
+// The main window: the page control with the file-system and database tabs above a bottom
+// strip. It keeps the handlers and their wiring; each tab builds its own layout.
+class TfMain : public QMainWindow {
+    Q_OBJECT
+public:
+    // exeFilePath gives the program's folder and the application title; notifier shows the
+    // message and error boxes (the window's own dialogs when none is given). Both are seams
+    // for tests. Builds every element, then runs FormCreate.
+    explicit TfMain(const QString& exeFilePath = ExeFilePath(), Notifier* notifier = nullptr);
+    ~TfMain() override;
+
+    const QString& applicationTitle() const { return title_; }
+    Notifier& notifier() { return *notifier_; }
+
+    // Handlers, each run through RunHandler by its event.
+    void FormCreate();
+    void FormShow();
+    void SpeedButton1Click();
+    void pcMainChange();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    template <class Handler> void run(Handler handler);
+    void placeOnScreen();
+
+    QString exeFilePath_;
+    QString title_;
+    std::unique_ptr<Notifier> ownNotifier_;
+    Notifier* notifier_;
+    bool placed_ = false;
+
+    PageControl* pcMain = nullptr;
+    FilesTab files_;
+    DbTab db_;
+};
+
+} // namespace tv

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QTabWidget>
+
+namespace tv {
+
+// A tab widget whose changed() comes only from the user's switches, after the new page is
+// current and shown. The program selects pages through selectPage(), which raises nothing.
+class PageControl : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit PageControl(QWidget* parent = nullptr);
+    ~PageControl() override;
+
+    void selectPage(QWidget* page);
+
+signals:
+    void changed();
+};
+
+} // namespace tv
