@@ -2,7 +2,10 @@
 #include "core/error.h"
 #include "core/mnemo.h"
 #include "core/strings.h"
+#include "store/single_value.h"
 #include "tests/store_fixture.h"
+
+#include <QFile>
 
 using namespace tv;
 using tvtest::u16;
@@ -74,4 +77,20 @@ TEST_F(Resolve, AStoreErrorStopsTheWalk) {
     EXPECT_EQ(notifier.messages.size(), 1);
     EXPECT_EQ(script.lines(), (QStringList{"uses", "${A},", "${B};"}));
     EXPECT_TRUE(tvtest::entries(libDir()).isEmpty());
+}
+
+// The sample store that scripts/run.sh puts beside the program resolves as shipped.
+TEST_F(Resolve, TheSampleStoreResolves) {
+    QFile sql(QStringLiteral(TRELVANE_SOURCE_DIR "/sample/Trelvane.sql"));
+    ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+    tvtest::ExecSql(dbPath, QString::fromUtf8(sql.readAll()));
+
+    LineList script;
+    script.setText(store::FS_LoadFromDB(&store->qTMP, u16(u"Отчёт_Слова"), false, &notifier));
+    ASSERT_GT(script.count(), 5);
+    EXPECT_TRUE(tarvBase_Main_Script_Mnemo_Prepare(store.get(), &script, &vars));
+    EXPECT_TRUE(tarvBase_Main_Script_EnvVars_Prepare(&script, &vars));
+    EXPECT_TRUE(script.lines().contains("  '" + libDir() + kLib + ".pas',"));
+    EXPECT_TRUE(script.lines().contains("  '" + libDir() + "FS_Strings.pas';"));
+    EXPECT_EQ(tvtest::entries(libDir()), (QStringList{"FS_Strings.pas", kLib + ".pas"}));
 }

@@ -5,5 +5,6 @@ add_executable(integration_tests
     integration_resolve_test.cpp
 )
 target_include_directories(integration_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(integration_tests PRIVATE TRELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 target_link_libraries(integration_tests PRIVATE store GTest::gtest GTest::gtest_main)
 gtest_discover_tests(integration_tests DISCOVERY_TIMEOUT 60)
