@@ -39,6 +39,9 @@ ScriptStore::ScriptStore(Notifier* notifier)
     FDConn.params().setValue(QStringLiteral("DriverID"), QStringLiteral("SQLite"));
     FDConn.setBeforeConnect(FDConnBeforeConnect);
     SetUpScriptList(qScr);
+    // Lookups read only the first row: fetching more would scan the rest of the table for
+    // nothing, since mnemocode_lc has no index.
+    qTMP.setRowsetSize(1);
 }
 
 QString ScriptStore::loadLibrary(const QString& sMnemo) {

@@ -22,8 +22,8 @@ void FDConnBeforeConnect(Connection& Sender);
 void SetUpScriptList(Query& q);
 
 // FDConn (DriverID=SQLite, before-connect FDConnBeforeConnect until the owner sets its own),
-// qScr set up as the list, and qTMP empty. Also the library source of the uses-section walk.
-// Members are declared so that the queries are destroyed before the connection.
+// qScr set up as the list, and qTMP empty, fetching one row at a time. Also the library
+// source of the uses-section walk. The queries are destroyed before the connection.
 class ScriptStore : public LibrarySource {
 public:
     // notifier shows the failed statement of a lookup; it must outlive the store.
