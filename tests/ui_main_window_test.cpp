@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QSplitter>
 #include <QTabBar>
@@ -128,7 +129,13 @@ TEST_F(MainWindowTest, ElementsCarryTheirNamesCaptionsAndSizes) {
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << name;
         EXPECT_TRUE(button->text().isEmpty() ||
                     button->toolButtonStyle() == Qt::ToolButtonIconOnly);
-        EXPECT_FALSE(button->icon().isNull()) << name;
+        // The arrow: red inside, on a transparent ground; grey when disabled.
+        const QImage normal = button->icon().pixmap(16, QIcon::Normal).toImage();
+        const QImage disabled = button->icon().pixmap(16, QIcon::Disabled).toImage();
+        EXPECT_EQ(qAlpha(normal.pixel(0, 15)), 0) << name;
+        EXPECT_EQ(qAlpha(disabled.pixel(0, 15)), 0) << name;
+        EXPECT_EQ(normal.pixel(10, 7), qRgb(255, 0, 0)) << name;
+        EXPECT_EQ(disabled.pixel(10, 7), qRgb(128, 128, 128)) << name;
     }
     for (const char* name : {"Splitter1", "Splitter2", "Splitter3", "Splitter4"})
         EXPECT_EQ(child<QSplitter>(name)->handleWidth(), 3) << name;

@@ -63,6 +63,9 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     editor_->setCaretForegroundColor(colours.color(QPalette::WindowText));
     editor_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     editor_->setFocusPolicy(Qt::StrongFocus);
+    // The horizontal scroll range follows the widest line shown, not a fixed 2000 pixels.
+    editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
+    editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
     editor_->setReadOnly(settings.readOnly);
 
     footer_->setAutoFillBackground(true);

@@ -1,6 +1,5 @@
 #include "ui/speed_button.h"
 
-#include <QBitmap>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -13,20 +12,21 @@ constexpr int GlyphSize = 16;
 // The picture holds two 16 x 16 glyphs side by side, normal then disabled; the colour of its
 // bottom-left pixel is transparent.
 QIcon parseButtonIcon() {
-    static const QIcon icon = [] {
-        const QImage picture(QStringLiteral(":/pictures/parse_button.xpm"));
-        QPixmap pixmap = QPixmap::fromImage(picture);
-        if (!picture.isNull()) {
-            const QRgb transparent = picture.pixel(0, picture.height() - 1);
-            pixmap.setMask(
-                QBitmap::fromImage(picture.createMaskFromColor(transparent, Qt::MaskOutColor)));
-        }
-        QIcon glyphs;
-        glyphs.addPixmap(pixmap.copy(0, 0, GlyphSize, GlyphSize), QIcon::Normal);
-        glyphs.addPixmap(pixmap.copy(GlyphSize, 0, GlyphSize, GlyphSize), QIcon::Disabled);
-        return glyphs;
-    }();
-    return icon;
+    // Made for each button: a static QIcon would outlive the application object.
+    QImage picture = QImage(QStringLiteral(":/pictures/parse_button.xpm"))
+                         .convertToFormat(QImage::Format_ARGB32);
+    if (!picture.isNull()) {
+        const QRgb transparent = picture.pixel(0, picture.height() - 1);
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) == transparent)
+                    picture.setPixel(x, y, qRgba(0, 0, 0, 0));
+    }
+    QIcon glyphs;
+    glyphs.addPixmap(QPixmap::fromImage(picture.copy(0, 0, GlyphSize, GlyphSize)), QIcon::Normal);
+    glyphs.addPixmap(QPixmap::fromImage(picture.copy(GlyphSize, 0, GlyphSize, GlyphSize)),
+                     QIcon::Disabled);
+    return glyphs;
 }
 
 } // namespace
