@@ -73,15 +73,6 @@ qsizetype longestSearch(const std::vector<Macro>& macros) {
     return longest;
 }
 
-bool matchesAt(QStringView text, qsizetype at, const QString& upperSearch) {
-    if (at + upperSearch.size() > text.size())
-        return false;
-    for (qsizetype k = 1; k < upperSearch.size(); ++k)
-        if (UpperChar(text[at + k]) != upperSearch[k])
-            return false;
-    return true;
-}
-
 // A value put in at `at` could complete a macro whose start stands shortly before it (the
 // "$(" of "$($(A))", say): replacing one by one would then expand it, one scan would not.
 bool mayCompleteAMacro(QStringView text, qsizetype at, const std::vector<Macro>& macros) {
@@ -108,8 +99,12 @@ std::optional<QString> expandInOnePass(const QString& sScript, const std::vector
     QString out;
     qsizetype done = 0;
     for (qsizetype at = text.indexOf(u'$'); at >= 0; at = text.indexOf(u'$', at)) {
-        const auto m = std::find_if(macros.begin(), macros.end(),
-                                    [&](const Macro& k) { return matchesAt(text, at, k.search); });
+        const QStringView rest = text.sliced(at);
+        const auto m = rest.size() < 2 || rest[1] != u'('
+                           ? macros.end()
+                           : std::find_if(macros.begin(), macros.end(), [&](const Macro& k) {
+                                 return StartsWithUpper(rest, k.search);
+                             });
         if (m == macros.end()) {
             ++at;
             continue;

@@ -184,6 +184,18 @@ bool SameText(QStringView a, QStringView b) {
     return true;
 }
 
+bool StartsWithUpper(QStringView text, QStringView upperPrefix) {
+    if (upperPrefix.size() > text.size())
+        return false;
+    const char16_t* upper = caseTables().upper.data();
+    const char16_t* t = text.utf16();
+    const char16_t* p = upperPrefix.utf16();
+    for (qsizetype i = 0; i < upperPrefix.size(); ++i)
+        if (upper[t[i]] != p[i])
+            return false;
+    return true;
+}
+
 qsizetype Pos(const QString& pattern, const QString& text) {
     if (pattern.isEmpty() || text.isEmpty() || pattern.size() > text.size())
         return 0;

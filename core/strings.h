@@ -19,6 +19,8 @@ QString LowerCase(const QString& s);
 
 // Equality of two strings, code unit by code unit after upper-casing both.
 bool SameText(QStringView a, QStringView b);
+// True when text, upper-cased, starts with upperPrefix (already upper-cased).
+bool StartsWithUpper(QStringView text, QStringView upperPrefix);
 
 // 1-based index of the first exact occurrence of pattern in text, 0 when none or either is empty.
 qsizetype Pos(const QString& pattern, const QString& text);
