@@ -2,21 +2,27 @@
 # Start-up benchmark: the time from launching the program until its window is shown and the
 # event loop is idle, and the peak memory, against a minimal Qt Widgets program that shows an
 # empty window of the same size. Both run alternately under one X virtual frame buffer.
-# A second figure launches the real Trelvane and polls the X server until its window is mapped.
+# A second figure launches the real Trelvane (and the minimal program) and takes the moment
+# its window is mapped, seen by xev; Trelvane's peak memory comes from that run.
 #
 # Usage: bench/ui_startup_bench.sh [release build dir, default build-ui-rel] [runs, default 10]
-# The build dir must hold ui_startup_trelvane, ui_startup_minimal and Trelvane
-# (-DCMAKE_BUILD_TYPE=Release -DTRELVANE_BENCH=ON).
+# Builds what it runs there first (Release, -DTRELVANE_BENCH=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-ui-rel}
 runs=${2:-10}
 if [ -z "${DISPLAY:-}" ]; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELVANE_BENCH=ON \
+          -DTRELVANE_TESTS=OFF >/dev/null
+    flock /tmp/trelvane-build.lock cmake --build "$build" -j2 \
+          --target ui_startup_trelvane ui_startup_minimal Trelvane >/dev/null
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$runs"
 fi
 bin="$build/bin"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime" # Qt wants one; a fresh one keeps the runs alike
+mkdir -m 700 "$XDG_RUNTIME_DIR"
 now() { date +%s%N; }
 
 # One probe run: prints "<milliseconds> <peak RSS in KiB>".
@@ -28,37 +34,42 @@ probe() {
         awk '{printf "%.1f %d\n", $1 / 1000, $2}'
 }
 
-# The real program: launch, wait until its window is viewable, then end it.
-real() {
-    local start id="" pid
+# Launch until the window is mapped, seen by one xev watching the root window (no polling):
+# prints "<milliseconds> <peak RSS in KiB>". The program is ended once it is mapped, unless it
+# ends by itself.
+mapped() {
+    local start mapped_at pid line
+    coproc XEV { exec xev -root -event substructure; }
+    sleep 0.3 # xev is listening
     start=$(now)
-    /usr/bin/time -v -o "$work/real" "$bin/Trelvane" &
+    /usr/bin/time -v -o "$work/mapped_time" "$bin/$1" >/dev/null &
     pid=$!
-    while :; do
-        if [ -z "$id" ]; then
-            id=$(xwininfo -root -children 2>/dev/null | awk '/FastScript/ {print $1; exit}')
-        fi
-        if [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null | grep -q IsViewable; then break; fi
+    while read -r line <&"${XEV[0]}"; do
+        case "$line" in MapNotify*) mapped_at=$(now) && break ;; esac
     done
-    local mapped
-    mapped=$(now)
     sleep 0.3
-    pkill -TERM -P "$pid" 2>/dev/null || true
+    pkill -TERM -P "$pid" 2>/dev/null || true # the program under /usr/bin/time, by its parent
     wait "$pid" 2>/dev/null || true
-    echo "$(( (mapped - start) / 1000 )) $(awk '/Maximum resident/ {print $NF}' "$work/real")" |
+    kill "$XEV_PID" 2>/dev/null || true
+    wait "$XEV_PID" 2>/dev/null || true
+    echo "$(( (mapped_at - start) / 1000 )) $(awk '/Maximum resident/ {print $NF}' "$work/mapped_time")" |
         awk '{printf "%.1f %d\n", $1 / 1000, $2}'
 }
 
 : >"$work/minimal"
 : >"$work/trelvane"
-: >"$work/mapped"
+: >"$work/minimal_mapped"
+: >"$work/trelvane_mapped"
 probe ui_startup_minimal >/dev/null # warm the caches once for both
 probe ui_startup_trelvane >/dev/null
 for _ in $(seq "$runs"); do
     probe ui_startup_minimal >>"$work/minimal"
     probe ui_startup_trelvane >>"$work/trelvane"
 done
-for _ in $(seq 3); do real >>"$work/mapped"; done
+for _ in $(seq "$runs"); do
+    mapped ui_startup_minimal >>"$work/minimal_mapped"
+    mapped Trelvane >>"$work/trelvane_mapped"
+done
 
 median() { sort -n "$1" | awk '{t[NR] = $1} END {print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2}'; }
 summary() { # label file
@@ -71,5 +82,8 @@ summary "minimal Qt Widgets program" "$work/minimal"
 summary "Trelvane start-up steps" "$work/trelvane"
 awk -v a="$(median "$work/trelvane")" -v b="$(median "$work/minimal")" \
     'BEGIN {printf "ratio of medians: %.2f (target <= 1.5)\n", a / b}'
-echo "The real Trelvane, launch until its window is mapped (polled), 3 runs:"
-summary "Trelvane" "$work/mapped"
+echo "Launch until the window is mapped (seen from outside by xev), $runs runs each:"
+summary "minimal Qt Widgets program" "$work/minimal_mapped"
+summary "Trelvane (the program itself)" "$work/trelvane_mapped"
+awk -v a="$(median "$work/trelvane_mapped")" -v b="$(median "$work/minimal_mapped")" \
+    'BEGIN {printf "ratio of medians: %.2f\n", a / b}'
