@@ -13,9 +13,10 @@ FilesTab BuildFilesTab(const EditorSettings& paneSettings) {
     tab.page = new QWidget;
     tab.page->setObjectName(QStringLiteral("tsFiles"));
 
-    tab.Memo_EV = new ReadOnlyMemo(EnvVars_Defaults());
+    tab.Memo_EV = new ReadOnlyMemo;
     tab.Memo_EV->setObjectName(QStringLiteral("Memo_EV"));
     tab.Memo_EV->setFont(PixelFont(QStringLiteral("Courier New"), 16));
+    tab.Memo_EV->lines().assign(EnvVars_Defaults());
 
     tab.fsSyntaxMemo1 = new EditorPane(paneSettings);
     tab.fsSyntaxMemo1->setObjectName(QStringLiteral("fsSyntaxMemo1"));

@@ -2,14 +2,13 @@
 
 namespace tv {
 
-ReadOnlyMemo::ReadOnlyMemo(const QStringList& lines, QWidget* parent) : QPlainTextEdit(parent) {
+ReadOnlyMemo::ReadOnlyMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setLineWrapMode(QPlainTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     lines_.setObserver(this);
-    lines_.assign(lines);
 }
 
 ReadOnlyMemo::~ReadOnlyMemo() {

@@ -3,7 +3,6 @@
 #include "core/line_list.h"
 
 #include <QPlainTextEdit>
-#include <QStringList>
 
 namespace tv {
 
@@ -11,7 +10,8 @@ namespace tv {
 // lines are a LineList that only the program changes; every change is shown at once.
 class ReadOnlyMemo : public QPlainTextEdit, private LineListObserver {
 public:
-    explicit ReadOnlyMemo(const QStringList& lines, QWidget* parent = nullptr);
+    // Set the font before the lines: the text is laid out as soon as it is shown.
+    explicit ReadOnlyMemo(QWidget* parent = nullptr);
     ~ReadOnlyMemo() override;
 
     LineList& lines() { return lines_; }
