@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ui/data_grid.h"
 #include "ui/editor_pane.h"
+#include "ui/query_model.h"
 
-#include <QTableView>
+#include <QStringList>
 #include <QToolButton>
 #include <QWidget>
 
@@ -12,7 +14,7 @@ namespace tv {
 // the parse button and the read-only result pane. The page owns the widgets.
 struct DbTab {
     QWidget* page = nullptr; // tsDB
-    QTableView* DBGrid_Scr = nullptr;
+    DataGrid* DBGrid_Scr = nullptr;
     EditorPane* fsSyntaxMemo3 = nullptr;
     QToolButton* sbFS_Parsing_from_DB = nullptr;
     EditorPane* fsSyntaxMemo4 = nullptr;
@@ -20,5 +22,12 @@ struct DbTab {
 
 // Builds the tab; paneSettings are made read-only for its two panes.
 DbTab BuildDbTab(EditorSettings paneSettings);
+
+// The fields that the grid's columns show, in column order.
+QStringList ScriptGridFields();
+
+// Shows the list through dsScr in the grid, with the columns' widths. Call once the grid is
+// in the window, so that the widths follow the window's font.
+void ShowScriptList(DataGrid* DBGrid_Scr, QueryModel* dsScr);
 
 } // namespace tv

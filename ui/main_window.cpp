@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "core/mnemo.h"
 #include "ui/app_title.h"
 #include "ui/dialog_notifier.h"
 #include "ui/fonts.h"
@@ -43,13 +44,9 @@ QFrame* makeBottomStrip() {
 } // namespace
 
 TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
-    : exeFilePath_(exeFilePath), title_(ApplicationTitle(exeFilePath)) {
-    if (!notifier) {
-        ownNotifier_ = std::make_unique<DialogNotifier>(this, title_);
-        notifier = ownNotifier_.get();
-    }
-    notifier_ = notifier;
-
+    : exeFilePath_(exeFilePath), title_(ApplicationTitle(exeFilePath)),
+      ownNotifier_(notifier ? nullptr : std::make_unique<DialogNotifier>(this, title_)),
+      notifier_(notifier ? notifier : ownNotifier_.get()), store_(notifier_) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("FastScript. Парсинг скрипта. Директива \"uses\""));
     setFont(PixelFont(QStringLiteral("Tahoma"), 15));
@@ -73,9 +70,21 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
     layout->addWidget(makeBottomStrip());
     setCentralWidget(client);
 
+    // The grid's widths follow the window's font, which it has now.
+    dsScr = std::make_unique<QueryModel>(store_.qScr, ScriptGridFields(), *notifier_);
+    dsScr->setObjectName(QStringLiteral("dsScr"));
+    ShowScriptList(db_.DBGrid_Scr, dsScr.get());
+
     connect(pcMain, &PageControl::changed, this, [this] { run(&TfMain::pcMainChange); });
     connect(files_.SpeedButton1, &QToolButton::clicked, this,
             [this] { run(&TfMain::SpeedButton1Click); });
+    connect(db_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
+            [this] { run(&TfMain::sbFS_Parsing_from_DBClick); });
+    store_.FDConn.setBeforeConnect(
+        [this](store::Connection& Sender) { FDConnBeforeConnect(Sender); });
+    store_.qScr.setAfterOpen([this](store::Query& DataSet) { qScrAfterOpen(DataSet); });
+    store_.qScr.setAfterScroll([this](store::Query& DataSet) { qScrAfterScroll(DataSet); });
+    store_.qScr.setBeforeClose([this](store::Query& DataSet) { qScrBeforeClose(DataSet); });
 
     run(&TfMain::FormCreate);
 }
@@ -83,6 +92,8 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
 TfMain::~TfMain() {
     // Pages removed while the children go must not reach a handler.
     pcMain->disconnect(this);
+    // The grid outlives the model and the store (the widgets go last): it lets go of both now.
+    db_.DBGrid_Scr->setQueryModel(nullptr);
 }
 
 template <class Handler> void TfMain::run(Handler handler) {
@@ -105,10 +116,55 @@ void TfMain::SpeedButton1Click() {
 
 void TfMain::pcMainChange() {
     QCoreApplication::processEvents();
-    // The list of stored scripts closes here, and opens again below for the database tab,
-    // once the store is wired in.
+    store_.qScr.close();
     db_.fsSyntaxMemo3->clear();
     db_.fsSyntaxMemo4->clear();
+    // Each visit reads the table anew, from its first row.
+    if (pcMain->currentWidget() == db_.page)
+        store_.qScr.open();
+}
+
+void TfMain::sbFS_Parsing_from_DBClick() {
+    QCoreApplication::processEvents();
+    db_.fsSyntaxMemo4->clear();
+    if (!DirExists(DirName_from_List_EnvVars(&files_.Memo_EV->lines()))) {
+        notifier_->showMessage(
+            QStringLiteral("Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД"), -1,
+            -1);
+        return;
+    }
+    if (store_.qScr.fieldByName(u"id").asInteger() <= 0)
+        return;
+    db_.fsSyntaxMemo4->setText(db_.fsSyntaxMemo3->text());
+    tarvBase_Main_Script_Mnemo_Prepare(&store_, &db_.fsSyntaxMemo4->lines(),
+                                       &files_.Memo_EV->lines());
+    tarvBase_Main_Script_EnvVars_Prepare(&db_.fsSyntaxMemo4->lines(), &files_.Memo_EV->lines());
+}
+
+void TfMain::FDConnBeforeConnect(store::Connection& Sender) {
+    store::FDConnBeforeConnect(Sender);
+}
+
+void TfMain::qScrAfterOpen(store::Query&) {
+    showCurrentScript();
+}
+
+void TfMain::qScrAfterScroll(store::Query&) {
+    showCurrentScript();
+}
+
+void TfMain::qScrBeforeClose(store::Query&) {
+    db_.fsSyntaxMemo3->clear();
+    db_.fsSyntaxMemo4->clear();
+}
+
+// The source pane shows the current row's script, for a row with a real id only; the result
+// pane is emptied, since a result never outlives its row.
+void TfMain::showCurrentScript() {
+    db_.fsSyntaxMemo3->clear();
+    db_.fsSyntaxMemo4->clear();
+    if (store_.qScr.fieldByName(u"id").asInteger() > 0)
+        db_.fsSyntaxMemo3->setText(store_.qScr.fieldByName(u"fs_script").asString());
 }
 
 void TfMain::showEvent(QShowEvent* event) {

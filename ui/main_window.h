@@ -2,9 +2,11 @@
 
 #include "core/env_vars.h"
 #include "core/notifier.h"
+#include "store/script_store.h"
 #include "ui/db_tab.h"
 #include "ui/files_tab.h"
 #include "ui/page_control.h"
+#include "ui/query_model.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -24,12 +26,20 @@ public:
 
     const QString& applicationTitle() const { return title_; }
     Notifier& notifier() { return *notifier_; }
+    // The connection and the queries of the database tab.
+    store::ScriptStore& scriptStore() { return store_; }
 
-    // Handlers, each run through RunHandler by its event.
+    // Handlers of the window's elements, each run through RunHandler by its event.
     void FormCreate();
     void FormShow();
     void SpeedButton1Click();
     void pcMainChange();
+    void sbFS_Parsing_from_DBClick();
+    // Handlers of the store's events, run by the store inside the call that raised them.
+    void FDConnBeforeConnect(store::Connection& Sender);
+    void qScrAfterOpen(store::Query& DataSet);
+    void qScrAfterScroll(store::Query& DataSet);
+    void qScrBeforeClose(store::Query& DataSet);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,12 +47,17 @@ protected:
 private:
     template <class Handler> void run(Handler handler);
     void placeOnScreen();
+    void showCurrentScript();
 
     QString exeFilePath_;
     QString title_;
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
     bool placed_ = false;
+
+    // FDConn, qScr and qTMP, and the grid's model, which observes qScr and so goes first.
+    store::ScriptStore store_;
+    std::unique_ptr<QueryModel> dsScr;
 
     PageControl* pcMain = nullptr;
     FilesTab files_;

@@ -1,0 +1,127 @@
+#include "ui/data_grid.h"
+
+#include "ui/handler_guard.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QScopedValueRollback>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+
+namespace tv {
+namespace {
+
+constexpr int CellPadding = 4;
+constexpr int IndicatorWidth = 12;
+constexpr int WheelNotch = 120; // angle delta of one notch, in eighths of a degree
+
+} // namespace
+
+int DefaultColumnWidth(const store::FieldDef& field, const QFont& gridFont,
+                       const QFont& titleFont) {
+    const int cells = field.width() * QFontMetrics(gridFont).horizontalAdvance(u'0') + CellPadding;
+    const int title = QFontMetrics(titleFont).horizontalAdvance(field.label()) + CellPadding;
+    return std::max(cells, title);
+}
+
+DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setTabKeyNavigation(true);
+    setShowGrid(true);
+    setSortingEnabled(false);
+    setWordWrap(false);
+
+    // The current cell keeps its colours when the focus leaves the grid.
+    QPalette colours = palette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
+    setPalette(colours);
+
+    QHeaderView* titles = horizontalHeader();
+    titles->setSectionsMovable(true);
+    titles->setSectionResizeMode(QHeaderView::Interactive);
+    titles->setSectionsClickable(true); // highlights under the mouse; a click selects nothing
+    titles->setHighlightSections(false);
+    titles->setSortIndicatorShown(false);
+    titles->setStretchLastSection(false);
+    titles->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    QHeaderView* indicator = verticalHeader();
+    indicator->setSectionResizeMode(QHeaderView::Fixed);
+    indicator->setSectionsClickable(false);
+    indicator->setHighlightSections(false);
+    indicator->setFixedWidth(IndicatorWidth);
+    indicator->setDefaultAlignment(Qt::AlignCenter);
+}
+
+DataGrid::~DataGrid() {
+    disconnect(fromQuery_);
+    disconnect(fromGrid_);
+}
+
+void DataGrid::setQueryModel(QueryModel* model) {
+    disconnect(fromQuery_);
+    disconnect(fromGrid_);
+    model_ = model;
+    setModel(model);
+    if (!model)
+        return;
+    fromQuery_ = connect(model, &QueryModel::currentRowMoved, this, &DataGrid::followQuery);
+    fromGrid_ = connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                        [this](const QModelIndex& current) { moveQuery(current); });
+
+    // Rows as high as a line of the grid's font, not the style's roomier default.
+    const int rowHeight = fontMetrics().height() + CellPadding;
+    verticalHeader()->setMinimumSectionSize(rowHeight);
+    verticalHeader()->setDefaultSectionSize(rowHeight);
+    for (int column = 0; column < model->columnCount(); ++column)
+        setColumnWidth(column, DefaultColumnWidth(model->columnField(column), font(),
+                                                  horizontalHeader()->font()));
+    followQuery(int(model->query().currentRow()));
+}
+
+// The query moved: the grid follows, on the column it was on.
+void DataGrid::followQuery(int row) {
+    if (!model_ || row < 0 || row >= model_->rowCount())
+        return;
+    const QScopedValueRollback<bool> guard(following_, true);
+    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (column < 0)
+        column = std::max(0, horizontalHeader()->logicalIndex(0));
+    selectionModel()->setCurrentIndex(model_->index(row, column),
+                                      QItemSelectionModel::ClearAndSelect);
+}
+
+// The user moved the grid to another row: the query follows, which runs its after-scroll
+// event. A change of cell within the row does not come here.
+void DataGrid::moveQuery(const QModelIndex& current) {
+    if (following_ || !model_ || !current.isValid())
+        return;
+    RunHandler(model_->notifier(),
+               [this, row = current.row()] { model_->query().setCurrentRow(row); });
+}
+
+// Each notch of the wheel moves the current row one step, as the arrow keys do.
+void DataGrid::wheelEvent(QWheelEvent* event) {
+    const int angle = event->angleDelta().y();
+    if (!model_ || angle == 0 || !currentIndex().isValid()) {
+        QTableView::wheelEvent(event);
+        return;
+    }
+    event->accept();
+    wheelRest_ += angle;
+    const int steps = wheelRest_ / WheelNotch;
+    wheelRest_ -= steps * WheelNotch;
+    const CursorAction action = steps > 0 ? MoveUp : MoveDown;
+    for (int step = 0; step < std::abs(steps); ++step) {
+        const QModelIndex next = moveCursor(action, Qt::NoModifier);
+        if (!next.isValid() || next == currentIndex())
+            break;
+        selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+    }
+}
+
+} // namespace tv
