@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes pictures of both tabs of the main window to docs/screenshots/ (files_tab.png,
-# db_tab.png), drawn under an X virtual frame buffer with the fonts a user's desktop has.
+# Writes pictures of both tabs of the main window to docs/screenshots/ (files_tab.png, and
+# db_tab.png after a parse on the sample store sample/Trelvane.sql), drawn under an X virtual
+# frame buffer with the fonts a user's desktop has.
 # Builds the screenshot maker in a release build dir (default build-ui-rel).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,4 +11,4 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELVANE_BENCH=ON \
       -DTRELVANE_TESTS=OFF >/dev/null
 flock /tmp/trelvane-build.lock cmake --build "$build" --target ui_screenshots -j2 >/dev/null
 mkdir -p "$out"
-xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/ui_screenshots" "$out"
+xvfb-run -a -s "-screen 0 1280x1024x24" "$build/bin/ui_screenshots" "$out" sample/Trelvane.sql

@@ -90,6 +90,22 @@ TEST_F(Grid, IsReadOnlyWithOneCurrentCellAndTheColumnsOfTheList) {
     // Nothing in the model lets a cell be edited.
     makeRows(2);
     clickTab(1);
+
+    // The title under the mouse lights up, and only that one.
+    const auto sectionImage = [&](int column) {
+        const int x = titles->sectionViewportPosition(column);
+        return titles->viewport()
+            ->grab(QRect(x, 0, titles->sectionSize(column), titles->height()))
+            .toImage();
+    };
+    const QImage plain0 = sectionImage(0);
+    const QImage plain1 = sectionImage(1);
+    const QPointF over(titles->sectionViewportPosition(1) + 10, 5);
+    QHoverEvent hover(QEvent::HoverMove, over, titles->viewport()->mapToGlobal(over), over);
+    QApplication::sendEvent(titles->viewport(), &hover);
+    settle();
+    EXPECT_EQ(sectionImage(0), plain0);
+    EXPECT_NE(sectionImage(1), plain1);
     EXPECT_FALSE(model()->flags(model()->index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model()->setData(model()->index(0, 1), "x"));
 }

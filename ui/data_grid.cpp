@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScopedValueRollback>
 #include <QWheelEvent>
 #include <algorithm>
@@ -15,6 +16,56 @@ namespace {
 constexpr int CellPadding = 4;
 constexpr int IndicatorWidth = 12;
 constexpr int WheelNotch = 120; // angle delta of one notch, in eighths of a degree
+constexpr int HoverAlpha = 48;
+
+// Column titles that light up under the mouse, whatever the style draws for hovering.
+class TitleHeader : public QHeaderView {
+public:
+    explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
+        viewport()->setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        // The base leaves the painter clipped to nothing; its state is kept for the light.
+        painter->save();
+        QHeaderView::paintSection(painter, rect, logicalIndex);
+        painter->restore();
+        if (logicalIndex == hovered_) {
+            QColor light = palette().color(QPalette::Highlight);
+            light.setAlpha(HoverAlpha);
+            painter->fillRect(rect, light);
+        }
+    }
+    bool viewportEvent(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::HoverEnter:
+        case QEvent::HoverMove:
+            setHovered(logicalIndexAt(static_cast<QHoverEvent*>(event)->position().toPoint()));
+            break;
+        case QEvent::HoverLeave:
+        case QEvent::Leave:
+            setHovered(-1);
+            break;
+        default:
+            break;
+        }
+        return QHeaderView::viewportEvent(event);
+    }
+
+private:
+    void setHovered(int logicalIndex) {
+        if (logicalIndex == hovered_)
+            return;
+        const int previous = hovered_;
+        hovered_ = logicalIndex;
+        for (int section : {previous, hovered_})
+            if (section >= 0)
+                updateSection(section);
+    }
+
+    int hovered_ = -1;
+};
 
 } // namespace
 
@@ -40,10 +91,11 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
         colours.setColor(QPalette::Inactive, role, colours.color(QPalette::Active, role));
     setPalette(colours);
 
-    QHeaderView* titles = horizontalHeader();
+    QHeaderView* titles = new TitleHeader(this);
+    setHorizontalHeader(titles);
     titles->setSectionsMovable(true);
     titles->setSectionResizeMode(QHeaderView::Interactive);
-    titles->setSectionsClickable(true); // highlights under the mouse; a click selects nothing
+    titles->setSectionsClickable(true); // looks pressed; with one selected cell, selects nothing
     titles->setHighlightSections(false);
     titles->setSortIndicatorShown(false);
     titles->setStretchLastSection(false);
