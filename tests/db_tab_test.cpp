@@ -6,6 +6,7 @@
 #include "tests/db_tab_fixture.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
