@@ -130,7 +130,7 @@ Row measure(qsizetype mib, const QString& dir, const std::string& self) {
     const qsizetype bytes = mib << 20;
     const QByteArray utf8 = generate(bytes, unsigned(mib));
     const QString text = QString::fromUtf8(utf8);
-    const int runs = mib >= 64 ? 3 : 5;
+    const int runs = 7;
     volatile qsizetype sink = 0;
 
     Row r{};
@@ -151,7 +151,7 @@ Row measure(qsizetype mib, const QString& dir, const std::string& self) {
     f.write(utf8);
     f.close();
     const std::string inS = in.toStdString(), d = dir.toStdString();
-    const int procRuns = mib >= 64 ? 1 : 3;
+    const int procRuns = 3;
     r.ours = runCommand("'" + self + "' --expand '" + inS + "' '" + d + "/ours.txt'", procRuns);
     r.sed = runCommand("LC_ALL=C sed -e 's|\\$(app_dir)|/home/user/programs/trelvane/|gI' "
                        "-e 's|\\$(scr_dir)|FS/|gI' -e 's|\\$(lib_dir)|library-of-scripts/|gI' '" +

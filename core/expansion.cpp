@@ -98,7 +98,7 @@ std::optional<QString> expandInOnePass(const QString& sScript, const std::vector
     const QStringView text(sScript);
     QString out;
     qsizetype done = 0;
-    for (qsizetype at = text.indexOf(u'$'); at >= 0; at = text.indexOf(u'$', at)) {
+    for (qsizetype at = IndexOfUnit(text, u'$', 0); at >= 0; at = IndexOfUnit(text, u'$', at)) {
         const QStringView rest = text.sliced(at);
         const auto m = rest.size() < 2 || rest[1] != u'('
                            ? macros.end()

@@ -184,6 +184,14 @@ bool SameText(QStringView a, QStringView b) {
     return true;
 }
 
+qsizetype IndexOfUnit(QStringView text, char16_t c, qsizetype from) {
+    if (from >= text.size())
+        return -1;
+    const char16_t* end = text.utf16() + text.size();
+    const char16_t* at = findUnit(text.utf16() + from, end, c);
+    return at == end ? -1 : at - text.utf16();
+}
+
 bool StartsWithUpper(QStringView text, QStringView upperPrefix) {
     if (upperPrefix.size() > text.size())
         return false;

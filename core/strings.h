@@ -22,6 +22,9 @@ bool SameText(QStringView a, QStringView b);
 // True when text, upper-cased, starts with upperPrefix (already upper-cased).
 bool StartsWithUpper(QStringView text, QStringView upperPrefix);
 
+// 0-based index of the first unit c in text at or after from, -1 when none. Vectorised.
+qsizetype IndexOfUnit(QStringView text, char16_t c, qsizetype from);
+
 // 1-based index of the first exact occurrence of pattern in text, 0 when none or either is empty.
 qsizetype Pos(const QString& pattern, const QString& text);
 // Code units index .. index + count - 1, clipped; index below 1 counts as 1.

@@ -103,3 +103,18 @@ TEST(Strings, DeleteStartAndEnd) {
         EXPECT_EQ(Delete_end_String(c.s, c.index), c.end) << c.s.toStdString() << c.index;
     }
 }
+
+TEST(Strings, IndexOfUnitAcrossVectorBoundaries) {
+    for (int size = 0; size < 40; ++size) {
+        for (int at = 0; at <= size; ++at) {
+            QString text(size, u'x');
+            if (at < size)
+                text[at] = u'$';
+            for (int from = 0; from <= size + 1; ++from) {
+                const qsizetype expected = (at < size && from <= at) ? at : -1;
+                ASSERT_EQ(IndexOfUnit(text, u'$', from), expected)
+                    << size << " " << at << " " << from;
+            }
+        }
+    }
+}
