@@ -128,6 +128,8 @@ class Builder {
 public:
     explicit Builder(qsizetype capacity) : out_(capacity, Qt::Uninitialized) {}
     void append(const char16_t* p, qsizetype n) {
+        if (n == 0)
+            return; // p may be null for an empty string
         if (len_ + n > out_.size())
             out_.resize(std::max(len_ + n, out_.size() * 2));
         std::memcpy(static_cast<void*>(out_.data() + len_), p, size_t(n) * sizeof(char16_t));

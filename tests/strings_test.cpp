@@ -72,6 +72,8 @@ TEST(Strings, ReplaceInString) {
         {"aaaa", "aa", "b", false, "bb"},
         {"aaa", "aa", "b", false, "ba"},
         {"x", "x", "xx", false, "xx"},
+        {"abcb", "b", "", false, "ac"},
+        {"aBc", "b", QString(), true, "ac"},
         {"Ab$(X)cD", "$(x)", "-", true, "Ab-cD"},
         {"Ab$(X)cD", "$(x)", "-", false, "Ab$(X)cD"},
         {"abc", "", "z", true, "abc"},

@@ -1,5 +1,6 @@
 #include "ui/editor_pane.h"
 
+#include "core/strings.h"
 #include "ui/pascal_lexer.h"
 
 #include <QLabel>
@@ -25,17 +26,6 @@ QByteArray editorBytes(const QStringList& lines) {
         joined.append(lines[i]);
     }
     return joined.toUtf8();
-}
-
-bool endsInBlank(const QString& line) {
-    return !line.isEmpty() && line.back() <= QChar(u' ');
-}
-
-QString stripTrailing(const QString& line) {
-    qsizetype end = line.size();
-    while (end > 0 && line[end - 1] <= QChar(u' '))
-        --end;
-    return line.left(end);
 }
 
 } // namespace
@@ -103,8 +93,8 @@ LineList& EditorPane::lines() {
     userEdited_ = false;
     bool stripped = false;
     for (QString& line : current) {
-        if (endsInBlank(line)) {
-            line = stripTrailing(line);
+        if (!line.isEmpty() && line.back() <= QChar(u' ')) {
+            line = TrimRight(line);
             stripped = true;
         }
     }
