@@ -87,14 +87,7 @@ TEST(Save, FailedWriteIsAStreamWriteError) {
               QStringLiteral("Stream write error"));
 }
 
-// Run in a child process by the test below, under the locale it sets.
-TEST(SaveChild, WritesInTheLocaleCharset) {
-    const QString out = qEnvironmentVariable("TRELVANE_SAVE_CHILD_OUT");
-    if (out.isEmpty())
-        GTEST_SKIP() << "runs only as a child of Save.UsesTheUserLocale";
-    LineList(QStringList{tvtest::u16(u"Яx")}).saveToFile(out);
-}
-
+// A process of its own saves under the locale set for it (the locale is read once per process).
 TEST(Save, UsesTheUserLocale) {
     tvtest::TempFolder dir;
     const struct {
@@ -108,10 +101,8 @@ TEST(Save, UsesTheUserLocale) {
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("LC_ALL", c.locale);
-        env.insert("TRELVANE_SAVE_CHILD_OUT", dir.file("child.pas"));
         child.setProcessEnvironment(env);
-        child.start(QFile::symLinkTarget("/proc/self/exe"),
-                    {"--gtest_filter=SaveChild.WritesInTheLocaleCharset"});
+        child.start(QStringLiteral(SAVE_CHILD_PATH), {dir.file("child.pas")});
         ASSERT_TRUE(child.waitForFinished(60000));
         ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
         EXPECT_EQ(readBytes(dir.file("child.pas")).toHex(' '), c.bytes.toHex(' ')) << c.locale;
