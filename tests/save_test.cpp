@@ -3,7 +3,6 @@
 #include "tests/test_support.h"
 
 #include <QDir>
-#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <functional>
