@@ -21,6 +21,7 @@
 #include <malloc.h>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,25 +97,27 @@ int expandFile(const char* in, const char* out) {
     return 0;
 }
 
-double seconds(const std::function<void()>& f, int runs) {
-    double best = 1e30;
-    for (int i = 0; i < runs; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
+// Writes over more memory than any cache holds, so every timed run starts with the text in
+// main memory whatever its size: otherwise a small text runs from the cache and a large one
+// cannot, which makes the larger sizes look worse than linear.
+void evictCaches() {
+    static std::vector<char> junk(size_t(256) << 20);
+    static char value = 0;
+    std::fill(junk.begin(), junk.end(), ++value);
 }
 
-double runCommand(const std::string& command, int runs) {
-    return seconds(
-        [&] {
-            if (std::system(command.c_str()) != 0) {
-                std::fprintf(stderr, "failed: %s\n", command.c_str());
-                std::exit(1);
-            }
-        },
-        runs);
+double timed(const std::function<void()>& f) {
+    evictCaches();
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void runCommand(const std::string& command) {
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        std::exit(1);
+    }
 }
 
 QByteArray readFile(const QString& path) {
@@ -123,52 +126,75 @@ QByteArray readFile(const QString& path) {
 }
 
 struct Row {
-    double copy, split, join, expand, ours, sed, perl;
+    double copy = 1e30, split = 1e30, join = 1e30, expand = 1e30;
+    double ours = 1e30, sed = 1e30, perl = 1e30;
 };
 
-Row measure(qsizetype mib, const QString& dir, const std::string& self) {
-    const qsizetype bytes = mib << 20;
-    const QByteArray utf8 = generate(bytes, unsigned(mib));
-    const QString text = QString::fromUtf8(utf8);
-    const int runs = 7;
-    volatile qsizetype sink = 0;
-
-    Row r{};
-    r.copy = seconds(
-        [&] {
-            QString c(text.constData(), text.size());
-            sink = sink + c.size();
-        },
-        runs);
+struct Input {
+    qsizetype mib;
+    QString text;
     QStringList lines;
-    r.split = seconds([&] { lines = tv::LineList::split(text); }, runs);
-    r.join = seconds([&] { sink = sink + tv::LineList::join(lines).size(); }, runs);
-    r.expand = seconds([&] { sink = sink + expand(text).size(); }, runs);
+    std::string in, dir; // the text as a UTF-8 file, and where the processes write
+    Row best;
+};
 
-    const QString in = dir + "/in.txt";
+Input prepare(qsizetype mib, const QString& dir) {
+    const QByteArray utf8 = generate(mib << 20, unsigned(mib));
+    Input input{mib, QString::fromUtf8(utf8), {}, {}, {}, {}};
+    const QString in = QStringLiteral("%1/in-%2.txt").arg(dir).arg(mib);
     QFile f(in);
-    f.open(QIODevice::WriteOnly);
-    f.write(utf8);
-    f.close();
-    const std::string inS = in.toStdString(), d = dir.toStdString();
-    const int procRuns = 3;
-    r.ours = runCommand("'" + self + "' --expand '" + inS + "' '" + d + "/ours.txt'", procRuns);
-    r.sed = runCommand("LC_ALL=C sed -e 's|\\$(app_dir)|/home/user/programs/trelvane/|gI' "
+    if (!f.open(QIODevice::WriteOnly) || f.write(utf8) != utf8.size())
+        std::exit(1);
+    input.in = in.toStdString();
+    input.dir = QStringLiteral("%1/%2-").arg(dir).arg(mib).toStdString();
+    return input;
+}
+
+// One timed run of each in-memory step; the best of all rounds counts.
+void measureInMemory(Input& input) {
+    static volatile qsizetype sink = 0;
+    const QString& text = input.text;
+    Row& r = input.best;
+    r.copy = std::min(r.copy, timed([&] {
+                          QString c(text.constData(), text.size());
+                          sink = sink + c.size();
+                      }));
+    r.split = std::min(r.split, timed([&] { input.lines = tv::LineList::split(text); }));
+    r.join = std::min(r.join, timed([&] { sink = sink + tv::LineList::join(input.lines).size(); }));
+    r.expand = std::min(r.expand, timed([&] { sink = sink + expand(text).size(); }));
+}
+
+// One timed run of each process from file to file.
+void measureProcesses(Input& input, const std::string& self) {
+    const std::string& in = input.in;
+    const std::string& out = input.dir;
+    Row& r = input.best;
+    r.ours = std::min(r.ours, timed([&] {
+                          runCommand("'" + self + "' --expand '" + in + "' '" + out + "ours.txt'");
+                      }));
+    r.sed = std::min(
+        r.sed, timed([&] {
+            runCommand("LC_ALL=C sed -e 's|\\$(app_dir)|/home/user/programs/trelvane/|gI' "
                        "-e 's|\\$(scr_dir)|FS/|gI' -e 's|\\$(lib_dir)|library-of-scripts/|gI' '" +
-                           inS + "' > '" + d + "/sed.txt'",
-                       procRuns);
-    r.perl =
-        runCommand("perl -pe 's/\\$\\(app_dir\\)/\\/home\\/user\\/programs\\/trelvane\\//gi; "
-                   "s/\\$\\(scr_dir\\)/FS\\//gi; s/\\$\\(lib_dir\\)/library-of-scripts\\//gi' '" +
-                       inS + "' > '" + d + "/perl.txt'",
-                   procRuns);
-    const QByteArray ours = readFile(dir + "/ours.txt");
-    if (ours != readFile(dir + "/sed.txt") || ours != readFile(dir + "/perl.txt") ||
-        ours != expand(text).toUtf8()) {
-        std::fprintf(stderr, "outputs differ at %lld MiB\n", (long long)mib);
+                       in + "' > '" + out + "sed.txt'");
+        }));
+    r.perl = std::min(
+        r.perl, timed([&] {
+            runCommand(
+                "perl -pe 's/\\$\\(app_dir\\)/\\/home\\/user\\/programs\\/trelvane\\//gi; "
+                "s/\\$\\(scr_dir\\)/FS\\//gi; s/\\$\\(lib_dir\\)/library-of-scripts\\//gi' '" +
+                in + "' > '" + out + "perl.txt'");
+        }));
+}
+
+void checkOutputs(const Input& input) {
+    const QString out = QString::fromStdString(input.dir);
+    const QByteArray ours = readFile(out + "ours.txt");
+    if (ours != readFile(out + "sed.txt") || ours != readFile(out + "perl.txt") ||
+        ours != expand(input.text).toUtf8()) {
+        std::fprintf(stderr, "outputs differ at %lld MiB\n", (long long)input.mib);
         std::exit(1);
     }
-    return r;
 }
 
 } // namespace
@@ -184,20 +210,29 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     const std::string self = QFile::symLinkTarget("/proc/self/exe").toStdString();
-    const qsizetype sizes[] = {1, 8, 64};
-    Row rows[3];
+    std::vector<Input> inputs;
+    for (qsizetype mib : {1, 8, 64})
+        inputs.push_back(prepare(mib, dir.path()));
+    // Rounds go over every size in turn, so a slow spell of the machine hits all sizes alike.
+    for (int round = 0; round < 7; ++round)
+        for (Input& input : inputs)
+            measureInMemory(input);
+    for (int round = 0; round < 3; ++round)
+        for (Input& input : inputs)
+            measureProcesses(input, self);
+
     std::printf("%6s %10s %10s %10s %10s | %10s %10s %10s   (MB/s of UTF-8 input)\n", "MiB", "copy",
                 "split", "join", "expand", "ours-proc", "sed", "perl");
-    for (int i = 0; i < 3; ++i) {
-        rows[i] = measure(sizes[i], dir.path(), self);
-        const double mb = double(sizes[i] << 20) / 1e6;
-        const Row& r = rows[i];
+    for (const Input& input : inputs) {
+        checkOutputs(input);
+        const double mb = double(input.mib << 20) / 1e6;
+        const Row& r = input.best;
         std::printf("%6lld %10.0f %10.0f %10.0f %10.0f | %10.0f %10.1f %10.1f\n",
-                    (long long)sizes[i], mb / r.copy, mb / r.split, mb / r.join, mb / r.expand,
+                    (long long)input.mib, mb / r.copy, mb / r.split, mb / r.join, mb / r.expand,
                     mb / r.ours, mb / r.sed, mb / r.perl);
     }
-    const Row& big = rows[2];
-    const Row& mid = rows[1];
+    const Row& big = inputs[2].best;
+    const Row& mid = inputs[1].best;
     std::printf("\nat 64 MiB: expand / copy = %.1fx (target <= 10)\n", big.expand / big.copy);
     std::printf(
         "at 64 MiB: ours-proc throughput / perl = %.1fx, / sed = %.1fx (target >= 2 vs perl)\n",

@@ -2,6 +2,7 @@
 
 #include "core/env_vars.h"
 #include "core/strings.h"
+#include "core/text_builder.h"
 
 #include <algorithm>
 #include <optional>
@@ -59,13 +60,6 @@ std::vector<Macro> distinct(const std::vector<Macro>& macros) {
     return out;
 }
 
-// Appends with geometric growth: QString grows a reserved string one append at a time.
-void appendGrowing(QString& out, QStringView part) {
-    if (out.size() + part.size() > out.capacity())
-        out.reserve(std::max(out.capacity() * 2, out.size() + part.size()));
-    out.append(part);
-}
-
 qsizetype longestSearch(const std::vector<Macro>& macros) {
     qsizetype longest = 0;
     for (const Macro& m : macros)
@@ -93,34 +87,50 @@ bool mayCompleteAMacro(QStringView text, qsizetype at, const std::vector<Macro>&
     return false;
 }
 
-// All macros in one scan; nothing when a replacement could complete another macro.
+// The macro whose "$(" name ")" stands at `at` (the "$" is there), or null.
+const Macro* macroAt(QStringView text, qsizetype at, const std::vector<Macro>& macros,
+                     const char16_t* upper) {
+    if (at + 1 >= text.size() || text[at + 1] != u'(')
+        return nullptr;
+    const char16_t* t = text.utf16() + at;
+    for (const Macro& m : macros) {
+        if (at + m.search.size() > text.size())
+            continue;
+        const char16_t* s = QStringView(m.search).utf16();
+        qsizetype k = 2;
+        while (k < m.search.size() && upper[t[k]] == s[k])
+            ++k;
+        if (k == m.search.size())
+            return &m;
+    }
+    return nullptr;
+}
+
+// All macros (upper-cased searches) in one scan; nothing when a replacement could complete
+// another macro.
 std::optional<QString> expandInOnePass(const QString& sScript, const std::vector<Macro>& macros) {
     const QStringView text(sScript);
-    QString out;
+    const char16_t* upper = UpperTable();
+    std::optional<TextBuilder> out;
     qsizetype done = 0;
     for (qsizetype at = IndexOfUnit(text, u'$', 0); at >= 0; at = IndexOfUnit(text, u'$', at)) {
-        const QStringView rest = text.sliced(at);
-        const auto m = rest.size() < 2 || rest[1] != u'('
-                           ? macros.end()
-                           : std::find_if(macros.begin(), macros.end(), [&](const Macro& k) {
-                                 return StartsWithUpper(rest, k.search);
-                             });
-        if (m == macros.end()) {
+        const Macro* m = macroAt(text, at, macros, upper);
+        if (!m) {
             ++at;
             continue;
         }
         if (mayCompleteAMacro(text, at, macros))
             return std::nullopt;
-        if (out.isNull())
-            out.reserve(sScript.size() + sScript.size() / 4);
-        appendGrowing(out, text.sliced(done, at - done));
-        appendGrowing(out, m->value);
+        if (!out)
+            out.emplace(sScript.size() + sScript.size() / 4);
+        out->append(text.sliced(done, at - done));
+        out->append(m->value);
         done = at = at + m->search.size();
     }
-    if (out.isNull())
+    if (!out)
         return sScript;
-    appendGrowing(out, text.sliced(done));
-    return out;
+    out->append(text.sliced(done));
+    return out->take();
 }
 
 } // namespace

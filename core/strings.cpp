@@ -1,5 +1,7 @@
 #include "core/strings.h"
 
+#include "core/text_builder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -123,28 +125,6 @@ private:
     qsizetype size_ = 0;
 };
 
-// Appends UTF-16 runs into one buffer that grows geometrically.
-class Builder {
-public:
-    explicit Builder(qsizetype capacity) : out_(capacity, Qt::Uninitialized) {}
-    void append(const char16_t* p, qsizetype n) {
-        if (n == 0)
-            return; // p may be null for an empty string
-        if (len_ + n > out_.size())
-            out_.resize(std::max(len_ + n, out_.size() * 2));
-        std::memcpy(static_cast<void*>(out_.data() + len_), p, size_t(n) * sizeof(char16_t));
-        len_ += n;
-    }
-    QString take() {
-        out_.truncate(len_);
-        return std::move(out_);
-    }
-
-private:
-    QString out_;
-    qsizetype len_ = 0;
-};
-
 } // namespace
 
 QString Trim(const QString& s) {
@@ -161,6 +141,10 @@ QString TrimRight(const QString& s) {
     while (e > 0 && isBlank(s[e - 1]))
         --e;
     return e == s.size() ? s : s.left(e);
+}
+
+const char16_t* UpperTable() {
+    return caseTables().upper.data();
 }
 
 QChar UpperChar(QChar c) {
@@ -194,18 +178,6 @@ qsizetype IndexOfUnit(QStringView text, char16_t c, qsizetype from) {
     return at == end ? -1 : at - text.utf16();
 }
 
-bool StartsWithUpper(QStringView text, QStringView upperPrefix) {
-    if (upperPrefix.size() > text.size())
-        return false;
-    const char16_t* upper = caseTables().upper.data();
-    const char16_t* t = text.utf16();
-    const char16_t* p = upperPrefix.utf16();
-    for (qsizetype i = 0; i < upperPrefix.size(); ++i)
-        if (upper[t[i]] != p[i])
-            return false;
-    return true;
-}
-
 qsizetype Pos(const QString& pattern, const QString& text) {
     if (pattern.isEmpty() || text.isEmpty() || pattern.size() > text.size())
         return 0;
@@ -237,7 +209,7 @@ QString Replace_In_String(const QString& S, const QString& Srch, const QString& 
 
     const char16_t* src = QStringView(S).utf16();
     const char16_t* repl = QStringView(Replace).utf16();
-    Builder result(S.size() + (Replace.size() > Srch.size() ? S.size() / 8 : 0) + 16);
+    TextBuilder result(S.size() + (Replace.size() > Srch.size() ? S.size() / 8 : 0) + 16);
     qsizetype done = 0;
     while (at >= 0) {
         result.append(src + done, at - done);

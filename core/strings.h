@@ -19,8 +19,8 @@ QString LowerCase(const QString& s);
 
 // Equality of two strings, code unit by code unit after upper-casing both.
 bool SameText(QStringView a, QStringView b);
-// True when text, upper-cased, starts with upperPrefix (already upper-cased).
-bool StartsWithUpper(QStringView text, QStringView upperPrefix);
+// The simple upper-case mapping of every UTF-16 code unit, indexed by the unit.
+const char16_t* UpperTable();
 
 // 0-based index of the first unit c in text at or after from, -1 when none. Vectorised.
 qsizetype IndexOfUnit(QStringView text, char16_t c, qsizetype from);
