@@ -2,6 +2,7 @@
 // library rows, against the same 1,000 lookups through one raw prepared statement (with the
 // same connection settings) plus writing the same files.
 
+#include "bench/bench_store.h"
 #include "core/env_vars.h"
 #include "core/line_list.h"
 #include "core/mnemo.h"
@@ -35,47 +36,17 @@ struct SilentNotifier : tv::Notifier {
     }
 };
 
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(1);
-    }
+QString mnemoOf(int i) {
+    return QStringLiteral("Lib_%1_Библ").arg(i, 5, 10, QChar(u'0'));
 }
 
-QString mnemoOf(int i) { return QStringLiteral("Lib_%1_Библ").arg(i, 5, 10, QChar(u'0')); }
-
 void makeStore(const QString& path) {
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-    check(sqlite3_exec(db,
-                       "CREATE TABLE fs_scripts (npp INTEGER, mnemocode VARCHAR(100), its_lib "
-                       "BOOLEAN, id INTEGER PRIMARY KEY AUTOINCREMENT, fs_script TEXT, "
-                       "mnemocode_lc VARCHAR(100)); BEGIN",
-                       nullptr, nullptr, nullptr),
-          db, "create");
-    sqlite3_stmt* ins = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO fs_scripts (npp, mnemocode, its_lib, fs_script, "
-                             "mnemocode_lc) VALUES (?, ?, 1, ?, ?)",
-                             -1, &ins, nullptr),
-          db, "prepare");
-    for (int i = 0; i < kRows; ++i) {
-        const QByteArray mnemo = mnemoOf(i).toUtf8();
-        const QByteArray lc = tv::LowerCase(mnemoOf(i)).toUtf8();
+    bench::BuildStore(path, kRows, [](int i) {
         QString text = QStringLiteral("unit %1;\r\n").arg(mnemoOf(i));
         for (int k = 0; k < 20; ++k)
             text += QStringLiteral("  procedure Шаг%1; begin end;\r\n").arg(k);
-        const QByteArray body = (text + QStringLiteral("end.\r\n")).toUtf8();
-        sqlite3_bind_int(ins, 1, i);
-        sqlite3_bind_text(ins, 2, mnemo.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(ins, 3, body.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(ins, 4, lc.constData(), -1, SQLITE_TRANSIENT);
-        check(sqlite3_step(ins), db, "insert");
-        sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
+        return bench::ScriptRow{i, mnemoOf(i), true, text + QStringLiteral("end.\r\n")};
+    });
 }
 
 QList<int> pickLibraries() {
@@ -91,7 +62,9 @@ QStringList script(const QList<int>& picks) {
     for (int i = 0; i < picks.size(); ++i)
         lines.append("  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + mnemoOf(picks[i]) + "}'" +
                      (i + 1 == picks.size() ? ";" : ","));
-    lines << "" << "begin" << "end.";
+    lines << ""
+          << "begin"
+          << "end.";
     return lines;
 }
 
@@ -110,37 +83,27 @@ double raw(const QString& folder, const QList<int>& picks) {
     const QString libDir = folder + "FS/lib/";
     QDir().mkpath(libDir);
     const auto t0 = std::chrono::steady_clock::now();
-    sqlite3* db = nullptr;
-    const QByteArray path = (folder + "Trelvane.db").toUtf8();
-    check(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                          nullptr),
-          db, "open");
-    check(sqlite3_exec(db,
-                       "PRAGMA cache_size = 10000; PRAGMA locking_mode = EXCLUSIVE; "
-                       "PRAGMA synchronous = OFF; PRAGMA journal_mode = DELETE; "
-                       "PRAGMA foreign_keys = ON",
-                       nullptr, nullptr, nullptr),
-          db, "pragmas");
+    sqlite3* db = bench::RawConnect(folder + "Trelvane.db");
     sqlite3_stmt* stmt = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "select fs_script from fs_scripts where mnemocode_lc = ? and "
-                             "its_lib = 1",
-                             -1, &stmt, nullptr),
-          db, "prepare");
+    bench::Check(sqlite3_prepare_v2(db,
+                                    "select fs_script from fs_scripts where mnemocode_lc = ? and "
+                                    "its_lib = 1",
+                                    -1, &stmt, nullptr),
+                 db, "prepare");
     for (int pick : picks) {
         const QString mnemo = mnemoOf(pick);
         const QString lc = tv::LowerCase(mnemo);
         sqlite3_bind_text16(stmt, 1, lc.utf16(), int(lc.size() * 2), SQLITE_TRANSIENT);
         QString text;
         if (sqlite3_step(stmt) == SQLITE_ROW)
-            text = QString::fromUtf16(
-                static_cast<const char16_t*>(sqlite3_column_text16(stmt, 0)),
-                sqlite3_column_bytes16(stmt, 0) / 2);
+            text = QString::fromUtf16(static_cast<const char16_t*>(sqlite3_column_text16(stmt, 0)),
+                                      sqlite3_column_bytes16(stmt, 0) / 2);
         sqlite3_reset(stmt);
         const QByteArray bytes = tv::SaveEncoding::system().encode(
             tv::LineList::join(tv::LineList::split(tv::Trim(text))));
         QFile out(libDir + mnemo + ".pas");
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            out.write(bytes) != bytes.size())
             std::exit(1);
     }
     sqlite3_finalize(stmt);

@@ -9,7 +9,7 @@
 //        store_bench --peak <file> | --peak-raw <file>   (child modes: open the list through
 //        the store or the raw API, print the peak resident set in KiB)
 
-#include "core/strings.h"
+#include "bench/bench_store.h"
 #include "store/script_store.h"
 
 #include <QDir>
@@ -32,75 +32,26 @@ const char* const ListText = "select\r\n  *\r\nfrom\r\n  fs_scripts\r\norder \r\
 const char* const LookupText = "select\r\nfs_script\r\nfrom\r\nfs_scripts\r\nwhere\r\n"
                                "mnemocode_lc = :mnemocode_lc and its_lib = 1\r\n";
 
-void check(int rc, sqlite3* db, const char* what) {
-    if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        std::fprintf(stderr, "%s: %s\n", what, sqlite3_errmsg(db));
-        std::exit(2);
-    }
-}
-
 QString mnemoOf(int i) {
     return QStringLiteral("Lib_%1").arg(i, 7, 10, QLatin1Char('0'));
 }
 
 // A store of n rows in shuffled npp order; every other row is a library script.
 void buildStore(const QString& path, int n) {
-    QFile::remove(path);
-    sqlite3* db = nullptr;
-    check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-    check(sqlite3_exec(db,
-                       "CREATE TABLE fs_scripts (npp INTEGER, mnemocode VARCHAR(100), its_lib "
-                       "BOOLEAN, id INTEGER PRIMARY KEY AUTOINCREMENT, fs_script TEXT, "
-                       "mnemocode_lc VARCHAR(100)); BEGIN",
-                       nullptr, nullptr, nullptr),
-          db, "create");
-    sqlite3_stmt* ins = nullptr;
-    check(sqlite3_prepare_v2(db,
-                             "INSERT INTO fs_scripts (npp, mnemocode, its_lib, fs_script, "
-                             "mnemocode_lc) VALUES (?, ?, ?, ?, ?)",
-                             -1, &ins, nullptr),
-          db, "prepare insert");
     std::vector<int> order;
     order.resize(std::size_t(n));
     for (int i = 0; i < n; ++i)
         order[std::size_t(i)] = i;
     std::shuffle(order.begin(), order.end(), *QRandomGenerator::global());
-    for (int i = 0; i < n; ++i) {
-        const QByteArray mnemo = mnemoOf(i).toUtf8();
-        const QByteArray lc = tv::LowerCase(mnemoOf(i)).toUtf8();
-        const QByteArray script =
+    bench::BuildStore(path, n, [&](int i) {
+        return bench::ScriptRow{
+            order[std::size_t(i)], mnemoOf(i), i % 2 == 0,
             QStringLiteral("unit %1;\r\nuses\r\n  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)base.pas';\r\n"
                            "procedure Run;\r\nbegin\r\n  ShowMessage('script %2');\r\nend;\r\n"
                            "begin\r\nend.")
                 .arg(mnemoOf(i))
-                .arg(i)
-                .toUtf8();
-        sqlite3_bind_int(ins, 1, order[std::size_t(i)]);
-        sqlite3_bind_text(ins, 2, mnemo.constData(), int(mnemo.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(ins, 3, i % 2 == 0 ? 1 : 0);
-        sqlite3_bind_text(ins, 4, script.constData(), int(script.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(ins, 5, lc.constData(), int(lc.size()), SQLITE_TRANSIENT);
-        check(sqlite3_step(ins), db, "insert");
-        sqlite3_reset(ins);
-    }
-    sqlite3_finalize(ins);
-    check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
-}
-
-// The raw connection with the store's settings.
-sqlite3* rawConnect(const QString& path) {
-    sqlite3* db = nullptr;
-    check(sqlite3_open_v2(path.toUtf8().constData(), &db,
-                          SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
-          db, "raw open");
-    check(sqlite3_exec(db,
-                       "PRAGMA cache_size = 10000; PRAGMA locking_mode = EXCLUSIVE; "
-                       "PRAGMA synchronous = OFF; PRAGMA journal_mode = DELETE; "
-                       "PRAGMA foreign_keys = ON",
-                       nullptr, nullptr, nullptr),
-          db, "raw pragmas");
-    return db;
+                .arg(i)};
+    });
 }
 
 std::unique_ptr<ScriptStore> newStore(const QString& path) {
@@ -126,9 +77,9 @@ std::size_t sink = 0;
 // (a) raw: connect, prepare the list's text, step 50 rows reading every column.
 double rawOpenList(const QString& path) {
     const auto t0 = Clock::now();
-    sqlite3* db = rawConnect(path);
+    sqlite3* db = bench::RawConnect(path);
     sqlite3_stmt* stmt = nullptr;
-    check(sqlite3_prepare_v2(db, ListText, -1, &stmt, nullptr), db, "raw prepare");
+    bench::Check(sqlite3_prepare_v2(db, ListText, -1, &stmt, nullptr), db, "raw prepare");
     for (int row = 0; row < 50 && sqlite3_step(stmt) == SQLITE_ROW; ++row) {
         for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
             if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER)
@@ -164,9 +115,9 @@ std::vector<QString> lookupNames(int rows) {
 
 // (b) raw: one statement prepared once; each lookup binds, steps to its first row and resets.
 double rawLookups(const QString& path, const std::vector<QString>& names) {
-    sqlite3* db = rawConnect(path);
+    sqlite3* db = bench::RawConnect(path);
     sqlite3_stmt* stmt = nullptr;
-    check(sqlite3_prepare_v2(db, LookupText, -1, &stmt, nullptr), db, "raw prepare");
+    bench::Check(sqlite3_prepare_v2(db, LookupText, -1, &stmt, nullptr), db, "raw prepare");
     const auto t0 = Clock::now();
     for (const QString& name : names) {
         const QString key = tv::LowerCase(tv::Trim(name));

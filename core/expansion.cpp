@@ -69,8 +69,9 @@ qsizetype longestSearch(const std::vector<Macro>& macros) {
 
 // A value put in at `at` could complete a macro whose start stands shortly before it (the
 // "$(" of "$($(A))", say): replacing one by one would then expand it, one scan would not.
-bool mayCompleteAMacro(QStringView text, qsizetype at, const std::vector<Macro>& macros) {
-    const qsizetype longest = longestSearch(macros);
+// `longest` is the length of the longest search.
+bool mayCompleteAMacro(QStringView text, qsizetype at, const std::vector<Macro>& macros,
+                       qsizetype longest) {
     for (qsizetype d = at - 1; d >= 0 && at - d < longest; --d) {
         if (text[d] == u')')
             return false; // no name holds ")": nothing before it can still be a macro's start
@@ -111,6 +112,7 @@ const Macro* macroAt(QStringView text, qsizetype at, const std::vector<Macro>& m
 std::optional<QString> expandInOnePass(const QString& sScript, const std::vector<Macro>& macros) {
     const QStringView text(sScript);
     const char16_t* upper = UpperTable();
+    const qsizetype longest = longestSearch(macros);
     std::optional<TextBuilder> out;
     qsizetype done = 0;
     for (qsizetype at = IndexOfUnit(text, u'$', 0); at >= 0; at = IndexOfUnit(text, u'$', at)) {
@@ -119,7 +121,7 @@ std::optional<QString> expandInOnePass(const QString& sScript, const std::vector
             ++at;
             continue;
         }
-        if (mayCompleteAMacro(text, at, macros))
+        if (mayCompleteAMacro(text, at, macros, longest))
             return std::nullopt;
         if (!out)
             out.emplace(sScript.size() + sScript.size() / 4);

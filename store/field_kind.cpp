@@ -1,5 +1,7 @@
 #include "store/field_kind.h"
 
+#include "core/strings.h"
+
 #include <QHash>
 
 namespace tv::store {
@@ -215,7 +217,7 @@ QString KindName(FieldKind kind) {
 }
 
 ColumnKind KindOfDeclaredType(const QString& declaredType, bool autoIncrement) {
-    QString name = declaredType.toUpper().simplified();
+    QString name = UpperCase(declaredType).simplified();
     if (name.isEmpty())
         return {FieldKind::Variant, 0};
 

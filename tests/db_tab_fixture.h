@@ -4,54 +4,31 @@
 // "Trelvane.db" before they switch to the database tab as a user does.
 
 #include "tests/store_fixture.h"
-#include "tests/test_support.h"
+#include "tests/window_fixture.h"
 #include "ui/data_grid.h"
 #include "ui/editor_pane.h"
 #include "ui/main_window.h"
 
-#include <QCoreApplication>
 #include <QStringList>
-#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
 
 namespace tvtest {
 
-class DbTabTest : public ::testing::Test {
+class DbTabTest : public WindowTest {
 protected:
     DbTabTest() : dbPath(folder.file("Trelvane.db")), libDir(folder.path() + "FS/lib/") {}
 
-    void SetUp() override {
-        window = std::make_unique<tv::TfMain>(folder.file("Trelvane"), &notifier);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    template <class T> T* child(const char* name) {
-        T* found = window->findChild<T*>(QLatin1StringView(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     tv::DataGrid* grid() { return child<tv::DataGrid>("DBGrid_Scr"); }
     tv::QueryModel* model() { return grid()->queryModel(); }
     tv::store::Query& qScr() { return window->scriptStore().qScr; }
     QStringList source() { return child<tv::EditorPane>("fsSyntaxMemo3")->lines().lines(); }
     QStringList result() { return child<tv::EditorPane>("fsSyntaxMemo4")->lines().lines(); }
     void setResult(const QString& text) { child<tv::EditorPane>("fsSyntaxMemo4")->setText(text); }
-    QWidget* currentPage() { return child<QTabWidget>("pcMain")->currentWidget(); }
 
     // The standard table with these rows.
-    void makeStore(const QList<ScriptRow>& rows) {
-        ExecSql(dbPath, QString::fromUtf8(StandardTable));
-        InsertRows(dbPath, rows);
-    }
-    // Clicks a tab as the user does: 0 the file-system tab, 1 the database tab.
-    void clickTab(int index) {
-        QTabBar* bar = child<QTabWidget>("pcMain")->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-        settle();
-    }
+    void makeStore(const QList<ScriptRow>& rows) { MakeStore(dbPath, rows); }
     void pressParse() {
         QTest::mouseClick(child<QToolButton>("sbFS_Parsing_from_DB"), Qt::LeftButton);
     }
@@ -69,17 +46,9 @@ protected:
             texts << cellText(row, column);
         return texts;
     }
-    // Lets the grid do what it does after a change: lay out, fetch, repaint.
-    static void settle() {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
 
-    TempFolder folder;
     QString dbPath;
     QString libDir;
-    RecordingNotifier notifier;
-    std::unique_ptr<tv::TfMain> window;
 };
 
 } // namespace tvtest

@@ -4,6 +4,7 @@ add_executable(db_tab_tests
     test_support.cpp test_support.h
     store_fixture.cpp store_fixture.h
     ui_test_main.cpp
+    window_fixture.h
     db_tab_fixture.h
     db_tab_test.cpp
     db_tab_grid_test.cpp

@@ -56,9 +56,9 @@ TEST(MnemoExtract, TakesTheFirstReference) {
     const struct {
         QString line, mnemo;
     } cases[] = {
-        {"'${Lib}';", "Lib"},     {"  ${ a b }  ", "a b"}, {"${}", ""},    {"${   }", ""},
-        {"${abc", ""},            {"}${abc", ""},          {"no ref", ""}, {"${A}${B}", "A"},
-        {"$ {A}", ""},            {"x${A}}y", "A"},
+        {"'${Lib}';", "Lib"}, {"  ${ a b }  ", "a b"}, {"${}", ""},    {"${   }", ""},
+        {"${abc", ""},        {"}${abc", ""},          {"no ref", ""}, {"${A}${B}", "A"},
+        {"$ {A}", ""},        {"x${A}}y", "A"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Mnemo_Extract(c.line), c.mnemo) << c.line.toStdString();
@@ -154,8 +154,8 @@ TEST(MnemoWalk, PreconditionsDoNothing) {
 }
 
 TEST(MnemoWalk, NamesThatAreNotPlainFileNamesWriteNothing) {
-    const QString names[] = {"a\\b", "a/b", "../x", "C:x", "a:b", ".", "..",
-                             u16(u"a\u0000b"), "a\tb"};
+    const QString names[] = {"a\\b", "a/b", "../x",           "C:x", "a:b",
+                             ".",    "..",  u16(u"a\u0000b"), "a\tb"};
     for (const QString& name : names) {
         Library lib;
         lib.source.texts[LowerCase(name)] = "unit text";
@@ -179,7 +179,8 @@ TEST(MnemoWalk, WritesLibraryFiles) {
     tvtest::writeBytes(lib.libDir() + kLib + ".pas", QByteArray(500, 'z'));
 
     const auto out = lib.run({"uses", "${Blank},", "${Missing},", "${" + kLib + "} ${ Blank };"});
-    EXPECT_EQ(out.lines, (QStringList{"uses", "Blank.pas,", "Missing.pas,", kLib + ".pas ${ Blank };"}));
+    EXPECT_EQ(out.lines,
+              (QStringList{"uses", "Blank.pas,", "Missing.pas,", kLib + ".pas ${ Blank };"}));
     EXPECT_EQ(tvtest::readBytes(lib.libDir() + kLib + ".pas"),
               enc.encode(u16(u"unit Библиотека;  \r\nend.\r\n")));
     EXPECT_EQ(tvtest::readBytes(lib.libDir() + "Blank.pas"), QByteArray("old"));

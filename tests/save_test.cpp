@@ -8,20 +8,8 @@
 #include <functional>
 
 using namespace tv;
+using tvtest::ErrorOf;
 using tvtest::readBytes;
-
-namespace {
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.message();
-    }
-    return QString();
-}
-
-} // namespace
 
 TEST(Save, BytesUnderAPinnedEncoding) {
     const SaveEncoding cp1251 = SaveEncoding::singleByte("CP1251");
@@ -73,7 +61,7 @@ TEST(Save, FileThatCannotBeCreated) {
     const QString paths[] = {dir.file("missing/lib.pas"), dir.file("plain/lib.pas"),
                              dir.file("folder.pas")};
     for (const QString& path : paths) {
-        const QString message = errorOf([&] { LineList(QStringList{"a"}).saveToFile(path); });
+        const QString message = ErrorOf([&] { LineList(QStringList{"a"}).saveToFile(path); });
         EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(path)))
             << message.toStdString();
         EXPECT_GT(message.size(), QStringLiteral("Cannot create file \"%1\". ").arg(path).size());
@@ -82,7 +70,7 @@ TEST(Save, FileThatCannotBeCreated) {
 }
 
 TEST(Save, FailedWriteIsAStreamWriteError) {
-    EXPECT_EQ(errorOf([] { LineList(QStringList{"a"}).saveToFile(QStringLiteral("/dev/full")); }),
+    EXPECT_EQ(ErrorOf([] { LineList(QStringList{"a"}).saveToFile(QStringLiteral("/dev/full")); }),
               QStringLiteral("Stream write error"));
 }
 

@@ -8,15 +8,6 @@ using tv::store::Query;
 
 namespace {
 
-QString errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const tv::Error& e) {
-        return e.message();
-    }
-    return QString();
-}
-
 const QList<ScriptRow> SomeRows = {
     {1, "Lib_A", 1, "text A"},
     {2, "Main", 0, "uses\r\n  ${Lib_A};\r\nbegin end."},
@@ -29,12 +20,12 @@ using StoreConnection = StoreTest;
 
 TEST_F(StoreConnection, MissingFileIsCreatedEmptyAndTheListReportsTheMissingTable) {
     const QString missing = "[FireDAC][Phys][SQLite] ERROR: no such table: fs_scripts";
-    EXPECT_EQ(errorOf([&] { store->qScr.open(); }), missing);
+    EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }), missing);
     EXPECT_TRUE(exists(dbPath));
     EXPECT_EQ(QFileInfo(dbPath).size(), 0);
     EXPECT_TRUE(store->FDConn.connected());
     EXPECT_FALSE(store->qScr.active());
-    EXPECT_EQ(errorOf([&] { store->qScr.open(); }), missing);
+    EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }), missing);
 }
 
 // What stands at the path fails the connect; the connection stays closed and tries anew.
@@ -55,7 +46,7 @@ TEST_F(StoreConnection, AFailedConnectStaysClosedAndTheNextOpeningRetries) {
         QFile::remove(dbPath);
         c.place(dbPath);
         newStore();
-        EXPECT_EQ(errorOf([&] { store->qScr.open(); }), QString::fromUtf8(c.message));
+        EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }), QString::fromUtf8(c.message));
         EXPECT_FALSE(store->FDConn.connected());
         EXPECT_FALSE(store->qScr.active());
 
@@ -104,7 +95,7 @@ TEST_F(StoreConnection, EngineSettingsAfterConnecting) {
 TEST_F(StoreConnection, AWriteLockOfAnotherProcessFailsTheReadAtOnce) {
     makeStore(SomeRows);
     LockHolder other(dbPath);
-    EXPECT_EQ(errorOf([&] { store->qScr.open(); }),
+    EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }),
               "[FireDAC][Phys][SQLite] ERROR: database is locked");
     EXPECT_FALSE(store->FDConn.connected());
     other.release();

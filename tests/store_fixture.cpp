@@ -66,20 +66,17 @@ void InsertRows(const QString& path, const QList<ScriptRow>& rows) {
     sqlite3_finalize(stmt);
 }
 
+void MakeStore(const QString& path, const QList<ScriptRow>& rows) {
+    ExecSql(path, QString::fromUtf8(StandardTable));
+    InsertRows(path, rows);
+}
+
 QString Sha256(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     QCryptographicHash hash(QCryptographicHash::Sha256);
     hash.addData(&f);
     return QString::fromLatin1(hash.result().toHex());
-}
-
-void RecordingNotifier::showMessage(const QString& text, int x, int y) {
-    EXPECT_EQ(x, -1);
-    EXPECT_EQ(y, -1);
-    messages.append(text);
-    if (onMessage)
-        onMessage();
 }
 
 ShellResult RunShell(const QString& path, const QString& sql) {
@@ -125,8 +122,7 @@ void StoreTest::newStore() {
 }
 
 void StoreTest::makeStore(const QList<ScriptRow>& rows) {
-    ExecSql(dbPath, QString::fromUtf8(StandardTable));
-    InsertRows(dbPath, rows);
+    MakeStore(dbPath, rows);
 }
 
 } // namespace tvtest

@@ -3,8 +3,8 @@
 // Store files built the way the tests need them, straight through the sqlite3 C API, and a
 // second process (the sqlite3 shell) to hold or test locks.
 
-#include "core/notifier.h"
 #include "store/script_store.h"
+#include "tests/recording_notifier.h"
 #include "tests/test_support.h"
 
 #include <QProcess>
@@ -33,20 +33,11 @@ struct ScriptRow {
     QVariant fs_script;
 };
 void InsertRows(const QString& path, const QList<ScriptRow>& rows);
+// Creates the file with the standard table and these rows.
+void MakeStore(const QString& path, const QList<ScriptRow>& rows);
 
 // SHA-256 of the file's bytes.
 QString Sha256(const QString& path);
-
-// Records what the store would show.
-class RecordingNotifier : public tv::Notifier {
-public:
-    void showMessage(const QString& text, int x, int y) override;
-    void showError(const QString& text) override { errors.append(text); }
-
-    QStringList messages;
-    QStringList errors;
-    std::function<void()> onMessage; // runs while the message is "on screen"
-};
 
 // Result of a run of the sqlite3 shell.
 struct ShellResult {

@@ -7,15 +7,6 @@ using tv::store::Query;
 
 namespace {
 
-QString errorOf(const std::function<void()>& run) {
-    try {
-        run();
-    } catch (const tv::Error& e) {
-        return e.message();
-    }
-    return QString();
-}
-
 // Records the dataset events and what the grid's model hears, in order.
 struct EventLog : tv::store::QueryObserver {
     QStringList seen;
@@ -121,7 +112,7 @@ TEST_F(StoreList, TableShapes) {
                 QStringLiteral("CREATE TABLE fs_scripts (%1)").arg(QString::fromUtf8(c.table)));
         if (!*c.error)
             InsertRows(dbPath, {{1, "One", 1, "text"}});
-        EXPECT_EQ(errorOf([&] { store->qScr.open(); }), QString::fromUtf8(c.error)) << c.table;
+        EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }), QString::fromUtf8(c.error)) << c.table;
         EXPECT_EQ(store->qScr.active(), !*c.error);
         if (store->qScr.active()) {
             EXPECT_EQ(store->qScr.fieldByName(u"MNEMOCODE").displayText(), "One");
@@ -210,7 +201,7 @@ TEST_F(StoreList, EventsAndTheCurrentRow) {
     EXPECT_EQ(log.seen, QStringList({"beforeClose 3 rows", "closed 0 rows"}));
     EXPECT_EQ(q.currentRow(), -1);
     EXPECT_EQ(q.fieldByName(u"id").asInteger(), 0);
-    EXPECT_EQ(errorOf([&] { q.fieldByName(u"nope"); }), "qScr: Field 'nope' not found");
+    EXPECT_EQ(ErrorOf([&] { q.fieldByName(u"nope"); }), "qScr: Field 'nope' not found");
 }
 
 TEST_F(StoreList, AnEmptyTableOpensWithoutARow) {

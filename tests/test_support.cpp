@@ -1,5 +1,7 @@
 #include "tests/test_support.h"
 
+#include "core/error.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,15 @@ namespace tvtest {
 
 TempFolder::TempFolder() : dir_(QDir::tempPath() + QStringLiteral("/trelvane-test-XXXXXX")) {
     EXPECT_TRUE(dir_.isValid());
+}
+
+QString ErrorOf(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const tv::Error& e) {
+        return e.message();
+    }
+    return QString();
 }
 
 QByteArray readBytes(const QString& path) {

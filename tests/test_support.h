@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cstddef>
+#include <functional>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -29,6 +30,9 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// The message of the tv::Error that run raises, empty when it raises none.
+QString ErrorOf(const std::function<void()>& run);
 
 QByteArray readBytes(const QString& path);
 void writeBytes(const QString& path, const QByteArray& bytes);

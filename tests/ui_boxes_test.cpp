@@ -2,8 +2,8 @@
 // error boxes.
 
 #include "core/error.h"
+#include "tests/recording_notifier.h"
 #include "tests/test_support.h"
-#include "tests/ui_recording_notifier.h"
 #include "ui/app_title.h"
 #include "ui/dialog_notifier.h"
 #include "ui/error_text.h"

@@ -3,7 +3,7 @@
 
 #include "core/env_vars.h"
 #include "tests/test_support.h"
-#include "tests/ui_recording_notifier.h"
+#include "tests/window_fixture.h"
 #include "ui/editor_pane.h"
 #include "ui/main_window.h"
 #include "ui/read_only_memo.h"
@@ -54,30 +54,10 @@ const QStringList Sample = {
     "",
 };
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public tvtest::WindowTest {
 protected:
-    void SetUp() override {
-        window = std::make_unique<tv::TfMain>(folder.file("Trelvane"), &notifier);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    template <class T> T* child(const char* name) {
-        T* found = window->findChild<T*>(QLatin1StringView(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     tv::EditorPane* pane(const char* name) { return child<tv::EditorPane>(name); }
-    QWidget* currentPage() { return child<QTabWidget>("pcMain")->currentWidget(); }
     void pressParse() { QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton); }
-    void clickTab(int index) {
-        QTabBar* bar = child<QTabWidget>("pcMain")->tabBar();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
-    }
-
-    tvtest::TempFolder folder;
-    tvtest::RecordingNotifier notifier;
-    std::unique_ptr<tv::TfMain> window;
 };
 
 TEST_F(MainWindowTest, OpensOnTheFileSystemTabWithThePathVariablesAndTheSample) {

@@ -3,7 +3,8 @@
 add_executable(ui_tests
     test_support.cpp test_support.h
     ui_test_main.cpp
-    ui_recording_notifier.h
+    window_fixture.h
+    recording_notifier.h
     ui_boxes_test.cpp
     ui_editor_pane_test.cpp
     ui_main_window_test.cpp
