@@ -32,8 +32,8 @@ QByteArray temporaryName(const QByteArray& target) {
 int createTemporary(const QByteArray& target, QByteArray& name) {
     for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
         name = temporaryName(target);
-        const int fd = ::open(name.constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int fd =
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -86,7 +86,8 @@ private:
 void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
     const QByteArray target = path.toUtf8();
     struct stat existing {};
-    const bool regularFile = ::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool regularFile =
+        ::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     // A file the user may not write is refused, as writing it in place would be.
     if (regularFile && ::access(target.constData(), W_OK) != 0)
         throw cannotCreate(path, errno);

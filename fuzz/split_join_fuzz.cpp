@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const QString& line : lines)
         FUZZ_CHECK(!line.contains(u'\r') && !line.contains(u'\n'));
     const QString joined = tv::LineList::join(lines);
-    FUZZ_CHECK(joined.size() == text.size() + lines.size() * 2 - text.count(u'\r') -
-                                    text.count(u'\n'));
+    FUZZ_CHECK(joined.size() ==
+               text.size() + lines.size() * 2 - text.count(u'\r') - text.count(u'\n'));
     FUZZ_CHECK(tv::LineList::split(joined) == lines);
 
     tv::LineList list;

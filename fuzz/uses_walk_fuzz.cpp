@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden) ==
                QStringList{QStringLiteral("lib")});
     QDir lib(program.lib());
-    for (const QString& name : lib.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QString& name :
+         lib.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
         FUZZ_CHECK(name.endsWith(QStringLiteral(".pas")) && !name.startsWith(u'.'));
         lib.remove(name);
     }

@@ -14,13 +14,13 @@ TEST(ExePath, FolderNamesThatAreNotUtf8AreRefusedAndNamedByteForByte) {
         QString error; // empty: the folder can be used
     } cases[] = {
         {"/opt/Trelvane/Trelvane", ""},
-        {"/opt/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3/Trelvane", ""},      // UTF-8 Cyrillic
-        {"/opt/x/Tr\xCF\xF0.bin", ""},                                 // only the file's own name
+        {"/opt/\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3/Trelvane", ""},          // UTF-8 Cyrillic
+        {"/opt/x/Tr\xCF\xF0.bin", ""},                                   // only the file's own name
         {"/opt/\xCF\xF0\xEE\xE3/Trelvane", "/opt/\\xCF\\xF0\\xEE\\xE3"}, // CP1251
         {"/opt/\xF0\xD2\xCF\xC7/Trelvane", "/opt/\\xF0\\xD2\\xCF\\xC7"}, // KOI8-R
         {"/opt/a\xD0\x9F\xFF/Trelvane", QString::fromUtf8("/opt/aП\\xFF")},
-        {"/opt/\xC0\xAF/Trelvane", "/opt/\\xC0\\xAF"},         // an overlong "/"
-        {"/opt/\xED\xA0\x80/Trelvane", "/opt/\\xED\\xA0\\x80"}, // a surrogate
+        {"/opt/\xC0\xAF/Trelvane", "/opt/\\xC0\\xAF"},                   // an overlong "/"
+        {"/opt/\xED\xA0\x80/Trelvane", "/opt/\\xED\\xA0\\x80"},          // a surrogate
         {"/opt/\xF4\x90\x80\x80/Trelvane", "/opt/\\xF4\\x90\\x80\\x80"}, // past U+10FFFF
     };
     for (const auto& c : cases) {
@@ -49,7 +49,8 @@ TEST(ExePath, NoProgramFolderBindsAndCreatesNothing) {
     tvtest::TempFolder cwd;
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(cwd.path()));
-    for (const QString& exe : {QString(), QStringLiteral("Trelvane"), QStringLiteral("bin/Trelvane")}) {
+    for (const QString& exe :
+         {QString(), QStringLiteral("Trelvane"), QStringLiteral("bin/Trelvane")}) {
         LineList vars(EnvVars_Defaults());
         EnvVars_Init(vars, exe);
         EXPECT_EQ(vars.lines(), EnvVars_Defaults()) << exe.toStdString();

@@ -155,9 +155,19 @@ TEST(MnemoWalk, PreconditionsDoNothing) {
 
 TEST(MnemoWalk, NamesThatAreNotPlainFileNamesWriteNothing) {
     // Unpaired surrogates have no UTF-8 form: A\uD800x and A\uD801x would share one file.
-    const QString names[] = {"a\\b", "a/b", "../x",           "C:x", "a:b",
-                             ".",    "..",  u16(u"a\u0000b"), "a\tb",
-                             u16(u"A\xD800x"), u16(u"A\xD801x"), u16(u"A\xDC00x"), u16(u"x\xDBFF")};
+    const QString names[] = {"a\\b",
+                             "a/b",
+                             "../x",
+                             "C:x",
+                             "a:b",
+                             ".",
+                             "..",
+                             u16(u"a\u0000b"),
+                             "a\tb",
+                             u16(u"A\xD800x"),
+                             u16(u"A\xD801x"),
+                             u16(u"A\xDC00x"),
+                             u16(u"x\xDBFF")};
     for (const QString& name : names) {
         Library lib;
         lib.source.texts[LowerCase(name)] = "unit text";

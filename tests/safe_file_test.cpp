@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 using namespace tv;
-using tvtest::ErrorOf;
 using tvtest::entries;
+using tvtest::ErrorOf;
 using tvtest::readBytes;
 using tvtest::writeBytes;
 
@@ -102,10 +102,12 @@ TEST(SafeWrite, AWriteFailingPartWayKeepsTheOldFile) {
     const QString target = dir.file("lib.pas");
     writeBytes(target, "the previous good library");
     QProcess child;
-    child.start(QStringLiteral(SAVE_CHILD_PATH), {target, QStringLiteral("--file-size-limit=4096")});
+    child.start(QStringLiteral(SAVE_CHILD_PATH),
+                {target, QStringLiteral("--file-size-limit=4096")});
     ASSERT_TRUE(child.waitForFinished(60000));
     EXPECT_EQ(child.exitCode(), 3) << child.readAllStandardError().toStdString();
-    EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()), QStringLiteral("Stream write error"));
+    EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()),
+              QStringLiteral("Stream write error"));
     EXPECT_EQ(readBytes(target), QByteArray("the previous good library"));
     EXPECT_EQ(entries(dir.path()), QStringList{"lib.pas"});
 }
@@ -120,4 +122,17 @@ TEST(SafeWrite, KeepsTheReplacedFilesPermissions) {
     ASSERT_EQ(::stat(target.toUtf8().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(readBytes(target), QByteArray("new\r\n"));
+}
+
+// A library folder that is itself a symbolic link is still the folder: the file lands in the
+// folder it points to.
+TEST(SafeWrite, ALinkedLibraryFolderStillCountsAsTheFolder) {
+    tvtest::TempFolder root;
+    QDir().mkdir(root.file("real"));
+    ASSERT_EQ(
+        ::symlink(root.file("real").toUtf8().constData(), root.file("lib").toUtf8().constData()),
+        0);
+    LineList(QStringList{"unit X;"}).saveToFile(root.file("lib/X.pas"), cp1251());
+    EXPECT_EQ(entries(root.file("real")), QStringList{"X.pas"});
+    EXPECT_EQ(readBytes(root.file("real/X.pas")), QByteArray("unit X;\r\n"));
 }
