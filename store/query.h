@@ -104,6 +104,8 @@ public:
     void setAfterOpen(Event handler) { afterOpen_ = std::move(handler); }
     void setAfterScroll(Event handler) { afterScroll_ = std::move(handler); }
     void setBeforeClose(Event handler) { beforeClose_ = std::move(handler); }
+    // Runs once a close has dropped the rows, after the observer heard of it.
+    void setAfterClose(Event handler) { afterClose_ = std::move(handler); }
     void setObserver(QueryObserver* observer) { observer_ = observer; }
 
     // Connects when needed, prepares the text, binds the parameters, checks the persistent
@@ -111,7 +113,7 @@ public:
     // afterScroll when there is a row. Raises tv::Error and stays closed on failure. No-op when
     // open.
     void open();
-    // beforeClose, then drops the rows and the statement. No-op when closed.
+    // beforeClose, then drops the rows and the statement, then afterClose. No-op when closed.
     void close();
     bool active() const { return active_; }
 
@@ -161,7 +163,7 @@ private:
     std::vector<FieldDef> defaults_;
     UpdateOptions updateOptions_;
     int rowsetSize_ = 50;
-    Event afterOpen_, afterScroll_, beforeClose_;
+    Event afterOpen_, afterScroll_, beforeClose_, afterClose_;
     QueryObserver* observer_ = nullptr;
 
     StmtHandle stmt_;

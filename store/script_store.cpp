@@ -42,9 +42,15 @@ ScriptStore::ScriptStore(Notifier* notifier)
     // Lookups read only the first row: fetching more would scan the rest of the table for
     // nothing, since mnemocode_lc has no index.
     qTMP.setRowsetSize(1);
+    qScr.setAfterClose([this](Query&) { libraries_.clear(); });
 }
 
 QString ScriptStore::loadLibrary(const QString& sMnemo) {
+    // A visit of the list holds the store's lock, so the keys read at its start stay true.
+    if (qScr.active()) {
+        if (std::optional<QString> text = libraries_.load(FDConn, sMnemo))
+            return *std::move(text);
+    }
     return FS_LoadFromDB(&qTMP, sMnemo, true, notifier_);
 }
 

@@ -6,6 +6,7 @@
 #include "core/mnemo.h"
 #include "core/notifier.h"
 #include "store/connection.h"
+#include "store/library_index.h"
 #include "store/query.h"
 
 #include <QString>
@@ -29,8 +30,14 @@ public:
     // notifier shows the failed statement of a lookup; it must outlive the store.
     explicit ScriptStore(Notifier* notifier);
 
-    // FS_LoadFromDB(qTMP, sMnemo, true).
+    // What FS_LoadFromDB(qTMP, sMnemo, true) returns. While the list is open, the keys of the
+    // library rows are read once, at the first lookup, and each lookup then reads one row by
+    // its id (none for a missing library); where that cannot give the statement's answer, the
+    // statement runs, with its message and error.
     QString loadLibrary(const QString& sMnemo) override;
+
+    // The keys of this visit of the list; dropped when the list closes.
+    const LibraryIndex& libraryIndex() const { return libraries_; }
 
     Connection FDConn;
     Query qScr;
@@ -38,6 +45,7 @@ public:
 
 private:
     Notifier* notifier_;
+    LibraryIndex libraries_;
 };
 
 } // namespace tv::store

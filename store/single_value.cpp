@@ -54,8 +54,12 @@ QString DB_Table_Field_AsString(Query* Q, QString tndb, QString fntn, QString sF
     return Result;
 }
 
+QString LibraryKey(const QString& ScrMnemo) {
+    return LowerCase(Trim(ScrMnemo));
+}
+
 QString FS_LoadFromDB(Query* Q, const QString& ScrMnemo, bool ItsLibOnly, Notifier* notifier) {
-    const QString sMnemo = Trim(ScrMnemo);
+    const QString sMnemo = LibraryKey(ScrMnemo);
     if (sMnemo.isEmpty())
         return QString();
     QString sFilter = QStringLiteral("mnemocode_lc = :mnemocode_lc");
@@ -63,7 +67,7 @@ QString FS_LoadFromDB(Query* Q, const QString& ScrMnemo, bool ItsLibOnly, Notifi
         sFilter += QStringLiteral(" and its_lib = 1");
     return DB_Table_Field_AsString(Q, QStringLiteral("fs_scripts"), QStringLiteral("fs_script"),
                                    sFilter, QString(), QString(), true,
-                                   {{QStringLiteral("mnemocode_lc"), LowerCase(sMnemo)}}, notifier);
+                                   {{QStringLiteral("mnemocode_lc"), sMnemo}}, notifier);
 }
 
 } // namespace tv::store

@@ -23,6 +23,9 @@ QString DB_Table_Field_AsString(Query* Q, QString tndb, QString fntn, QString sF
                                 const QString& sValDef, QString sOrderBy, bool YesTrim,
                                 const ParamList& List_Params, Notifier* notifier);
 
+// The key a library script is looked up by: ScrMnemo trimmed and lower-cased.
+QString LibraryKey(const QString& ScrMnemo);
+
 // The trimmed fs_script of the first row whose mnemocode_lc equals the lower-cased ScrMnemo
 // (and whose its_lib is 1 when ItsLibOnly), or empty. The mnemocode is only ever a bound value.
 // A blank ScrMnemo runs nothing. Raises what DB_Table_Field_AsString raises.

@@ -1,0 +1,50 @@
+#pragma once
+
+// The library lookup of the uses-section walk answered from one narrow pass over the keys of
+// the library rows, instead of one scan of the whole table per reference.
+
+#include "store/connection.h"
+#include "store/rowid_table.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <optional>
+
+namespace tv::store {
+
+// The keys (mnemocode_lc) of the rows of fs_scripts that the lookup statement takes for
+// library scripts (its_lib = 1, evaluated by the engine as that statement does), each with
+// the row id of its first row in row id order. Valid while nothing can change the table: the
+// connection's exclusive lock guarantees that from its first read on; the owner clears the
+// index at the end of each visit of the list all the same.
+class LibraryIndex {
+public:
+    // What FS_LoadFromDB(Q, ScrMnemo, true) returns: the trimmed fs_script of a row with the
+    // lower-cased key, read by its row id, or the empty string, with no statement at all, when
+    // no library row has the key. Reads the keys at the first call after clear(). Nullopt when
+    // the index cannot prove the statement's answer, so the statement itself must run: a blank
+    // key, a key of unpaired surrogates, a key column that does not compare text byte for byte
+    // (a collation other than BINARY, an affinity other than TEXT, a store not in UTF-8), a
+    // table without row ids, or any failure of the engine.
+    std::optional<QString> load(Connection& connection, const QString& ScrMnemo);
+
+    // Forgets the keys; the next load reads them anew.
+    void clear();
+
+    // Whether the keys have been read and answer lookups.
+    bool ready() const { return state_ == State::Ready; }
+
+private:
+    enum class State { Unread, Ready, Unusable };
+
+    void build(sqlite3* db);
+    std::optional<QString> readScript(qint64 rowid);
+
+    State state_ = State::Unread;
+    std::optional<RowidTable> table_;
+    QHash<QByteArray, qint64> rows_; // key as the store holds it (UTF-8) -> first row id
+    StmtHandle script_;              // reads fs_script by row id
+};
+
+} // namespace tv::store
