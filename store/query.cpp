@@ -61,6 +61,7 @@ Query::~Query() {
 
 void Query::linesChanged(LineList&) {
     params_.clear();
+    keyedOrder_.reset();
 }
 
 void Query::setParam(const QString& name, const QString& value) {
@@ -97,6 +98,13 @@ void Query::open() {
     bindParams(stmt_.get());
     bindFields(stmt_.get());
     atEnd_ = false;
+    // The statement is prepared and its fields checked either way, so the same messages come
+    // at the same moment; only its rows may come another way.
+    if (keyedOrder_ && !persistent_.empty()) {
+        keyed_ = KeyedRows::Start(*keyedOrder_, stmt_.get(), persistent_, columns_);
+        if (keyed_)
+            releaseStatement();
+    }
     fetch(rowsetSize_);
     guard.dismiss();
 
@@ -125,6 +133,9 @@ void Query::close() {
 }
 
 void Query::dropRows() {
+    keyed_.reset();
+    rowids_.clear();
+    rowids_.shrink_to_fit();
     values_.clear();
     values_.shrink_to_fit();
     columns_.clear();
@@ -189,23 +200,38 @@ void Query::bindFields(sqlite3_stmt* stmt) {
 }
 
 qsizetype Query::fetch(qsizetype rows) {
-    const std::vector<FieldDef>& defs = fields();
     qsizetype added = 0;
-    while (added < rows && !atEnd_) {
+    while (added < rows && !atEnd_ && fetchRow())
+        ++added;
+    return added;
+}
+
+// Appends one row; false at the end. A failure ends the rows too, since stepping again would
+// start the statement over.
+bool Query::fetchRow() {
+    try {
+        if (keyed_) {
+            const std::optional<qint64> rowid = keyed_->next(values_);
+            if (rowid)
+                rowids_.push_back(*rowid);
+            atEnd_ = !rowid;
+            return bool(rowid);
+        }
         const int rc = sqlite3_step(stmt_.get());
         if (rc == SQLITE_DONE) {
             atEnd_ = true;
-            break;
+            return false;
         }
-        if (rc != SQLITE_ROW) {
-            atEnd_ = true; // stepping again would start the statement over
+        if (rc != SQLITE_ROW)
             throw EngineError(sqlite3_db_handle(stmt_.get()));
-        }
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            values_.push_back(ReadValue(stmt_.get(), columns_[i], defs[i].kind));
-        ++added;
+    } catch (...) {
+        atEnd_ = true;
+        throw;
     }
-    return added;
+    const std::vector<FieldDef>& defs = fields();
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        values_.push_back(ReadValue(stmt_.get(), columns_[i], defs[i].kind));
+    return true;
 }
 
 qsizetype Query::fetchMore() {
@@ -243,6 +269,8 @@ Field Query::fieldByName(QStringView fieldName) const {
 const FieldValue& Query::value(qsizetype row, int index) const {
     if (row < 0 || row >= recordCount() || index < 0 || std::size_t(index) >= columns_.size())
         return nullValue();
+    if (keyed_ && keyed_->isDeferred(index))
+        return keyed_->deferredValue(rowids_[std::size_t(row)], index);
     return values_[std::size_t(row) * columns_.size() + std::size_t(index)];
 }
 

@@ -7,10 +7,13 @@
 #include "store/connection.h"
 #include "store/field_kind.h"
 #include "store/field_value.h"
+#include "store/keyed_rows.h"
 
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -91,6 +94,12 @@ public:
 
     // Persistent fields, bound by column name at every opening. Only while closed.
     void setFields(std::vector<FieldDef> fields);
+
+    // Tells what the statement text means, so that opening may sort only the order column and
+    // the row ids and read rows by id (KeyedRows). Any change of the text forgets it.
+    void setKeyedOrder(KeyedOrder order) { keyedOrder_ = std::move(order); }
+    // Whether the open query reads its rows by id.
+    bool keyed() const { return keyed_ != nullptr; }
     bool hasPersistentFields() const { return !persistent_.empty(); }
 
     void setUpdateOptions(UpdateOptions options) { updateOptions_ = options; }
@@ -138,7 +147,8 @@ public:
     // Raises "<name>: Field '<fieldName>' not found" when there is none.
     Field fieldByName(QStringView fieldName) const;
 
-    // A value of any fetched row; null outside the fetched rows.
+    // A value of any fetched row; null outside the fetched rows. A deferred field's value is
+    // read now when its row was not the last asked for, and may raise the engine's error.
     const FieldValue& value(qsizetype row, int index) const;
     bool isNull(qsizetype row, int index) const;
     QString displayText(qsizetype row, int index) const;
@@ -152,6 +162,7 @@ private:
     void bindParams(sqlite3_stmt* stmt) const;
     void bindFields(sqlite3_stmt* stmt);
     qsizetype fetch(qsizetype rows);
+    bool fetchRow();
     void releaseStatement();
     void dropRows();
 
@@ -166,10 +177,14 @@ private:
     Event afterOpen_, afterScroll_, beforeClose_, afterClose_;
     QueryObserver* observer_ = nullptr;
 
+    std::optional<KeyedOrder> keyedOrder_;
+
     StmtHandle stmt_;
     QByteArray stmtText_;
-    std::vector<int> columns_;       // result column of each field
-    std::vector<FieldValue> values_; // fetched rows, one value per field
+    std::unique_ptr<KeyedRows> keyed_; // while open on row ids
+    std::vector<qint64> rowids_;       // of the fetched rows, when keyed
+    std::vector<int> columns_;         // result column of each field
+    std::vector<FieldValue> values_;   // fetched rows, one value per field
     bool active_ = false;
     bool atEnd_ = true;
     qsizetype current_ = -1;

@@ -31,6 +31,8 @@ void SetUpScriptList(Query& q) {
         {QStringLiteral("qScrmnemocode_lc"), QStringLiteral("mnemocode_lc"), FieldKind::String, 100,
          QString(), 20, true},
     });
+    // The statement's meaning, so that opening sorts only npp and the row ids.
+    q.setKeyedOrder({QStringLiteral("fs_scripts"), QStringLiteral("npp"), {}});
 }
 
 ScriptStore::ScriptStore(Notifier* notifier)

@@ -8,6 +8,7 @@ add_executable(store_tests
     store_list_test.cpp
     store_lookup_test.cpp
     store_library_index_test.cpp
+    store_keyed_list_test.cpp
 )
 target_include_directories(store_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(store_tests PRIVATE store GTest::gtest GTest::gtest_main)

@@ -1,0 +1,171 @@
+#include "store/keyed_rows.h"
+
+#include "core/strings.h"
+#include "store/column_reading.h"
+#include "store/query.h"
+
+#include <algorithm>
+#include <iterator>
+#include <sqlite3.h>
+
+namespace tv::store {
+namespace {
+
+// Raises the statement's error after resetting it, so it can run again.
+[[noreturn]] void fail(sqlite3_stmt* stmt) {
+    const Error error = EngineError(sqlite3_db_handle(stmt));
+    sqlite3_reset(stmt);
+    throw error;
+}
+
+} // namespace
+
+std::unique_ptr<KeyedRows> KeyedRows::Start(const KeyedOrder& order, sqlite3_stmt* list,
+                                            const std::vector<FieldDef>& fields,
+                                            const std::vector<int>& columns) {
+    std::unique_ptr<KeyedRows> rows(new KeyedRows);
+    if (!list || !rows->prepare(order, list, fields, columns))
+        return nullptr;
+    // The sort runs at the first step; where it fails, the list statement is left to fail or
+    // not on its own.
+    const int rc = sqlite3_step(rows->order_.get());
+    if (rc == SQLITE_ROW)
+        rows->first_ = sqlite3_column_int64(rows->order_.get(), 0);
+    else if (rc == SQLITE_DONE)
+        rows->done_ = true;
+    else
+        return nullptr;
+    return rows;
+}
+
+bool KeyedRows::prepare(const KeyedOrder& order, sqlite3_stmt* list,
+                        const std::vector<FieldDef>& fields, const std::vector<int>& columns) {
+    db_ = sqlite3_db_handle(list);
+    const std::optional<RowidTable> table = FindRowidTable(db_, order.table);
+    if (!table || fields.size() != columns.size())
+        return false;
+    // A result column of the list read by id must be a column of that very table.
+    const auto columnOf = [&](int col) {
+        const char* schema = sqlite3_column_database_name(list, col);
+        const char* tableName = sqlite3_column_table_name(list, col);
+        const char* origin = sqlite3_column_origin_name(list, col);
+        if (!schema || !tableName || !origin || qstrcmp(schema, "main") != 0 ||
+            !SameText(QString::fromUtf8(tableName), order.table))
+            return QByteArray();
+        return QuotedName(QString::fromUtf8(origin));
+    };
+    const QByteArray byId = " FROM " + table->table + " WHERE " + table->rowid + " = ?1";
+
+    QByteArray orderColumn;
+    for (int col = 0; col < sqlite3_column_count(list) && orderColumn.isEmpty(); ++col) {
+        if (SameText(ColumnNameOf(list, col), order.orderColumn))
+            orderColumn = columnOf(col);
+    }
+    if (orderColumn.isEmpty())
+        return false;
+
+    QByteArray rowColumns;
+    int read = 0;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const QByteArray column = columnOf(columns[i]);
+        if (column.isEmpty())
+            return false;
+        kinds_.push_back(fields[i].kind);
+        if (std::any_of(order.deferredFields.begin(), order.deferredFields.end(),
+                        [&](const QString& name) { return SameText(name, fields[i].fieldName); })) {
+            Deferred deferred;
+            deferred.field = int(i);
+            deferred.kind = fields[i].kind;
+            deferred.stmt = TryPrepare(db_, "SELECT " + column + byId);
+            if (!deferred.stmt)
+                return false;
+            deferred_.push_back(std::move(deferred));
+            rowColumn_.push_back(-1);
+        } else {
+            rowColumns += (read > 0 ? ", " : "") + column;
+            rowColumn_.push_back(read++);
+        }
+    }
+    if (read == 0)
+        return false;
+    row_ = TryPrepare(db_, "SELECT " + rowColumns + byId);
+    // The order column keeps its own collation here as in the list statement; the row id
+    // settles the ties that the list statement leaves to the engine.
+    order_ = TryPrepare(db_, "SELECT " + table->rowid + " FROM " + table->table + " ORDER BY " +
+                                 orderColumn + ", " + table->rowid);
+    return row_ && order_;
+}
+
+std::optional<qint64> KeyedRows::nextRowid() {
+    if (first_) {
+        const std::optional<qint64> rowid = first_;
+        first_.reset();
+        return rowid;
+    }
+    if (done_)
+        return std::nullopt;
+    const int rc = sqlite3_step(order_.get());
+    if (rc == SQLITE_ROW)
+        return sqlite3_column_int64(order_.get(), 0);
+    done_ = true; // stepping again would start the sort over
+    if (rc != SQLITE_DONE)
+        fail(order_.get());
+    return std::nullopt;
+}
+
+std::optional<qint64> KeyedRows::next(std::vector<FieldValue>& values) {
+    while (const std::optional<qint64> rowid = nextRowid()) {
+        sqlite3_stmt* row = row_.get();
+        sqlite3_bind_int64(row, 1, *rowid);
+        const int rc = sqlite3_step(row);
+        if (rc == SQLITE_DONE) {
+            // Gone since the sort: nobody can delete it under the store's lock, but if so,
+            // the row is not there to be listed.
+            sqlite3_reset(row);
+            continue;
+        }
+        if (rc != SQLITE_ROW)
+            fail(row);
+        std::vector<FieldValue> read;
+        read.reserve(kinds_.size());
+        for (std::size_t i = 0; i < kinds_.size(); ++i)
+            read.push_back(rowColumn_[i] < 0 ? FieldValue()
+                                             : ReadValue(row, rowColumn_[i], kinds_[i]));
+        sqlite3_reset(row);
+        values.insert(values.end(), std::make_move_iterator(read.begin()),
+                      std::make_move_iterator(read.end()));
+        return rowid;
+    }
+    return std::nullopt;
+}
+
+bool KeyedRows::isDeferred(int field) const {
+    return field >= 0 && std::size_t(field) < rowColumn_.size() &&
+           rowColumn_[std::size_t(field)] < 0;
+}
+
+const FieldValue& KeyedRows::deferredValue(qint64 rowid, int field) {
+    static const FieldValue none;
+    for (Deferred& deferred : deferred_) {
+        if (deferred.field != field)
+            continue;
+        if (deferred.rowid == rowid)
+            return deferred.value;
+        // The kept value goes before the next one is read: one long script at a time.
+        deferred.rowid.reset();
+        deferred.value = FieldValue();
+        sqlite3_stmt* stmt = deferred.stmt.get();
+        sqlite3_bind_int64(stmt, 1, rowid);
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            deferred.value = ReadValue(stmt, 0, deferred.kind);
+        else if (rc != SQLITE_DONE)
+            fail(stmt);
+        sqlite3_reset(stmt);
+        deferred.rowid = rowid;
+        return deferred.value;
+    }
+    return none;
+}
+
+} // namespace tv::store

@@ -1,0 +1,73 @@
+#pragma once
+
+// The rows of a list statement "select * from <table> order by <column>" read without sorting
+// whole rows: only (column, row id) is sorted, each row is read by its id when the list needs
+// it, and long fields are read only for the row that asks for them.
+
+#include "store/field_value.h"
+#include "store/rowid_table.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tv::store {
+
+struct FieldDef;
+
+// What a list statement's text means, told by whoever wrote it: all columns of `table`, sorted
+// by `orderColumn` and nothing else. deferredFields are read only when asked for.
+struct KeyedOrder {
+    QString table;
+    QString orderColumn;
+    QStringList deferredFields;
+};
+
+class KeyedRows {
+public:
+    // Rows in the order the list statement gives them, rows of equal order value in row id
+    // order. `list` is the prepared list statement, never stepped; `columns` gives each field's
+    // result column in it. Null when these rows cannot be shown to be that statement's: the
+    // table is not an ordinary table with row ids, a field or the order column does not come
+    // straight from it, or the engine fails, also at the first step of the sort. The list
+    // statement then runs as it is.
+    static std::unique_ptr<KeyedRows> Start(const KeyedOrder& order, sqlite3_stmt* list,
+                                            const std::vector<FieldDef>& fields,
+                                            const std::vector<int>& columns);
+
+    // Reads the next row: appends one value per field, null for the deferred ones, and
+    // returns its row id; nullopt after the last row. Raises the engine's error.
+    std::optional<qint64> next(std::vector<FieldValue>& values);
+
+    bool isDeferred(int field) const;
+    // A deferred field's value in the row of this id. The last row read is kept, so the same
+    // row asked again reads nothing. Raises the engine's error.
+    const FieldValue& deferredValue(qint64 rowid, int field);
+
+private:
+    struct Deferred {
+        int field = -1;
+        FieldKind kind = FieldKind::Variant;
+        StmtHandle stmt;
+        std::optional<qint64> rowid; // whose value is kept
+        FieldValue value;
+    };
+
+    KeyedRows() = default;
+    bool prepare(const KeyedOrder& order, sqlite3_stmt* list, const std::vector<FieldDef>& fields,
+                 const std::vector<int>& columns);
+    std::optional<qint64> nextRowid();
+
+    sqlite3* db_ = nullptr;
+    StmtHandle order_;           // row ids by (order column, row id), stepped as rows are needed
+    StmtHandle row_;             // the fields read with every row, by row id
+    std::vector<int> rowColumn_; // each field's column in row_, -1 for a deferred one
+    std::vector<FieldKind> kinds_;
+    std::vector<Deferred> deferred_;
+    std::optional<qint64> first_; // stepped by Start, not yet read
+    bool done_ = false;           // the sort has yielded its last row id
+};
+
+} // namespace tv::store

@@ -1,0 +1,175 @@
+// The list read through its sorted row ids against the list statement itself, on the same
+// store: the same npp sequence, the same rows in each run of equal npp, those in id order.
+
+#include "tests/store_fixture.h"
+
+#include <QRandomGenerator>
+#include <algorithm>
+
+using namespace tvtest;
+using tv::store::Query;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+class KeyedList : public StoreTest {
+protected:
+    // Every row of the open list, one cell per field, null told apart from the empty text.
+    static Rows allRows(Query& q) {
+        while (q.canFetchMore())
+            q.fetchMore();
+        Rows rows;
+        for (qsizetype row = 0; row < q.recordCount(); ++row) {
+            QStringList cells;
+            for (int f = 0; f < q.fieldCount(); ++f)
+                cells << (q.isNull(row, f) ? QStringLiteral("<null>") : q.displayText(row, f));
+            rows << cells;
+        }
+        return rows;
+    }
+
+    // The list's own statement, run as it is: a change of the text forgets the keyed order.
+    Rows plainRows() {
+        Query plain(QStringLiteral("qScr"), &store->FDConn);
+        tv::store::SetUpScriptList(plain);
+        plain.sql().assign(plain.sql().lines());
+        plain.open();
+        EXPECT_FALSE(plain.keyed());
+        return allRows(plain);
+    }
+
+    // Both lists hold the same npp sequence and the same rows in each run of equal npp; where
+    // idOrder, the keyed runs are in ascending id order.
+    static void expectSameRuns(const Rows& keyed, const Rows& plain, bool idOrder,
+                               const char* what) {
+        ASSERT_EQ(keyed.size(), plain.size()) << what;
+        for (qsizetype start = 0, end = 0; start < keyed.size(); start = end) {
+            end = start;
+            while (end < keyed.size() && keyed[end][0] == keyed[start][0])
+                ++end;
+            Rows a = keyed.mid(start, end - start), b = plain.mid(start, end - start);
+            for (const QStringList& row : b)
+                EXPECT_EQ(row[0], keyed[start][0]) << what << " npp sequences differ at " << start;
+            if (idOrder) {
+                EXPECT_TRUE(std::is_sorted(a.begin(), a.end(),
+                                           [](const auto& x, const auto& y) {
+                                               return x[3].toLongLong() < y[3].toLongLong();
+                                           }))
+                    << what << " run at " << start;
+            }
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            EXPECT_EQ(a, b) << what << " run at " << start;
+        }
+    }
+
+    // The keyed list's rows, after checking them against the statement's.
+    Rows expectListAsStatement(bool keyed, bool idOrder, const char* what) {
+        store->qScr.open();
+        EXPECT_EQ(store->qScr.keyed(), keyed) << what;
+        const Rows rows = allRows(store->qScr);
+        store->qScr.close();
+        expectSameRuns(rows, plainRows(), idOrder, what);
+        return rows;
+    }
+};
+
+} // namespace
+
+// Generated stores with ties and nulls in npp, ids out of insertion order and gaps.
+TEST_F(KeyedList, GeneratedStoresListAsTheStatement) {
+    for (quint32 seed = 1; seed <= 4; ++seed) {
+        dbPath = dir.file(QStringLiteral("gen%1.db").arg(seed));
+        newStore();
+        makeStore();
+        QRandomGenerator random(seed);
+        QStringList values;
+        const int count = 60 + int(random.bounded(200));
+        for (int i = 1; i <= count; ++i) {
+            const QString npp = random.bounded(10) == 0
+                                    ? QStringLiteral("NULL")
+                                    : QString::number(int(random.bounded(25)) - 5);
+            values << QStringLiteral("(%1, %2, 'M%1', %3, 'script %1', 'm%1')")
+                          .arg(i * 13 % 401)
+                          .arg(npp)
+                          .arg(random.bounded(2));
+        }
+        ExecSql(dbPath, "INSERT INTO fs_scripts (id, npp, mnemocode, its_lib, fs_script, "
+                        "mnemocode_lc) VALUES " +
+                            values.join(',') + "; DELETE FROM fs_scripts WHERE id % 7 = 0");
+        store->qScr.open();
+        EXPECT_TRUE(store->qScr.keyed());
+        EXPECT_EQ(store->qScr.recordCount(), 50);
+        store->qScr.close();
+        expectListAsStatement(true, true, "generated");
+    }
+}
+
+// npp of every storage class, in the order the engine sorts them, with ties in each.
+TEST_F(KeyedList, NppOfEveryKindSortsAsInTheStatement) {
+    makeStore();
+    ExecSql(dbPath, "INSERT INTO fs_scripts (id, npp, mnemocode, fs_script, mnemocode_lc) VALUES "
+                    "(9, 'abc', 'T1', 'a', 't1'), (2, 2.5, 'R1', 'b', 'r1'), (7, NULL, 'N1', "
+                    "'c', 'n1'), (3, X'00', 'B1', 'd', 'b1'), (8, 2.5, 'R2', 'e', 'r2'), "
+                    "(1, 'abc', 'T2', 'f', 't2'), (4, -1, 'I1', 'g', 'i1'), (6, NULL, 'N2', "
+                    "'h', 'n2'), (5, '10', 'S1', 'i', 's1')");
+    expectListAsStatement(true, false, "every kind");
+}
+
+// The order column keeps its collation, an index changes nothing, and where rows cannot be
+// read by id the statement lists them. (Text in npp shows as 0, so the mnemocodes tell the
+// order of the NOCASE case.)
+TEST_F(KeyedList, OtherTablesListAsTheStatement) {
+    const QString columns = "mnemocode VARCHAR(100), its_lib BOOLEAN, id INTEGER PRIMARY KEY, "
+                            "fs_script TEXT, mnemocode_lc VARCHAR(100)";
+    const QString rows = " (npp, mnemocode, its_lib, id, fs_script, mnemocode_lc) VALUES "
+                         "(3, 'C', 1, 5, 'c', 'c'), (1, 'A', 0, 9, 'a', 'a'), (3, 'D', 1, 2, "
+                         "'d', 'd'), (NULL, 'N', 1, 7, 'n', 'n'), (2, 'B', 1, 1, 'b', 'b')";
+    struct Case {
+        const char* name;
+        QString schema;
+        QString insert;
+        bool keyed;
+        const char* mnemocodes = nullptr; // the keyed order, where npp does not show it
+    };
+    const Case cases[] = {
+        {"NOCASE npp", "CREATE TABLE fs_scripts (npp INTEGER COLLATE NOCASE, " + columns + ")",
+         "INSERT INTO fs_scripts (npp, mnemocode, id) VALUES ('b', 'x', 1), ('A', 'y', 2), "
+         "('a', 'z', 3), ('B', 'w', 4), (1, 'v', 5)",
+         true, "v y z x w"},
+        {"index on npp",
+         "CREATE TABLE fs_scripts (npp INTEGER, " + columns +
+             "); CREATE INDEX by_npp ON fs_scripts (npp DESC)",
+         "INSERT INTO fs_scripts" + rows, true},
+        {"a column named rowid",
+         "CREATE TABLE fs_scripts (npp INTEGER, " + columns + ", rowid TEXT)",
+         "INSERT INTO fs_scripts" + rows, true},
+        {"UTF-16",
+         "PRAGMA encoding = 'UTF-16le'; CREATE TABLE fs_scripts (npp INTEGER, " + columns + ")",
+         "INSERT INTO fs_scripts" + rows, true},
+        {"WITHOUT ROWID", "CREATE TABLE fs_scripts (npp INTEGER, " + columns + ") WITHOUT ROWID",
+         "INSERT INTO fs_scripts" + rows, false},
+        {"a view",
+         "CREATE TABLE scripts (npp INTEGER, " + columns +
+             "); CREATE VIEW fs_scripts AS SELECT * FROM scripts",
+         "INSERT INTO scripts" + rows, false},
+        {"all row id names taken",
+         "CREATE TABLE fs_scripts (npp INTEGER, " + columns + ", rowid, _rowid_, oid)",
+         "INSERT INTO fs_scripts" + rows, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        dbPath = dir.file(QStringLiteral("shape%1.db").arg(n++));
+        newStore();
+        ExecSql(dbPath, c.schema);
+        ExecSql(dbPath, c.insert);
+        const Rows rows = expectListAsStatement(c.keyed, c.keyed && !c.mnemocodes, c.name);
+        if (c.mnemocodes) {
+            QStringList order;
+            for (const QStringList& row : rows)
+                order << row[1];
+            EXPECT_EQ(order.join(' '), QString::fromUtf8(c.mnemocodes)) << c.name;
+        }
+    }
+}
