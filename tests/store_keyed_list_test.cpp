@@ -173,3 +173,44 @@ TEST_F(KeyedList, OtherTablesListAsTheStatement) {
         }
     }
 }
+
+// The batches read the short fields only: a script, and the key stored after it, are read for
+// the row that asks for them. Here reading either fails for every row but the first, as the
+// list statement's first batch does; the keyed list opens and fails only where asked.
+TEST_F(KeyedList, LongFieldsAreReadOnlyForTheRowAskedFor) {
+    ExecSql(dbPath, "CREATE TABLE fs_scripts (npp INTEGER, mnemocode VARCHAR(100), its_lib "
+                    "BOOLEAN, id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT, fs_script TEXT "
+                    "GENERATED ALWAYS AS (coalesce(body, 'unread')) VIRTUAL, mnemocode_lc "
+                    "VARCHAR(100) GENERATED ALWAYS AS (coalesce(lower(body), 'unread')) VIRTUAL)");
+    QStringList values{"(1, 'First', 1, 'Script')"};
+    for (int npp = 2; npp <= 60; ++npp)
+        values << QStringLiteral("(%1, 'M%1', 0, NULL)").arg(npp);
+    ExecSql(dbPath,
+            "INSERT INTO fs_scripts (npp, mnemocode, its_lib, body) VALUES " + values.join(','));
+    // Only now does reading a row without a body fail: the rows went in while it did not.
+    ExecSql(dbPath, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, "
+                    "'''unread''', 'abs(-9223372036854775807 - 1)') WHERE name = 'fs_scripts'");
+    const QString overflow = "[FireDAC][Phys][SQLite] ERROR: integer overflow";
+
+    Query plain(QStringLiteral("qScr"), &store->FDConn);
+    tv::store::SetUpScriptList(plain);
+    plain.sql().assign(plain.sql().lines());
+    EXPECT_EQ(ErrorOf([&] { plain.open(); }), overflow);
+
+    Query& q = store->qScr;
+    q.open();
+    ASSERT_TRUE(q.keyed());
+    EXPECT_EQ(q.recordCount(), 50);
+    EXPECT_EQ(q.displayText(49, 1), "M50"); // the grid's fields of every row
+    EXPECT_EQ(q.fieldByName(u"fs_script").asString(), "Script");
+    EXPECT_EQ(q.fieldByName(u"mnemocode_lc").asString(), "script");
+    // The row's script is kept: asked again, it is the same text, not read anew.
+    const QString first = q.fieldByName(u"fs_script").asString();
+    EXPECT_EQ(first.constData(), q.fieldByName(u"fs_script").asString().constData());
+    q.setCurrentRow(1);
+    EXPECT_EQ(ErrorOf([&] { q.fieldByName(u"fs_script").asString(); }), overflow);
+    EXPECT_EQ(ErrorOf([&] { q.fieldByName(u"mnemocode_lc").isNull(); }), overflow);
+    EXPECT_EQ(q.fieldByName(u"npp").asInteger(), 2);
+    q.setCurrentRow(0);
+    EXPECT_EQ(q.fieldByName(u"fs_script").asString(), "Script");
+}
