@@ -1,0 +1,72 @@
+#pragma once
+
+// What a run costs besides time: the process's peak resident memory, and the peak size of the
+// engine's temporary files in SQLITE_TMPDIR, sampled from the open descriptors (the engine
+// unlinks its temporaries as soon as it opens them, so the folder itself shows nothing).
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <atomic>
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace bench {
+
+// The process's peak resident set (VmHWM) in KiB. It starts anew at exec, so a child does not
+// inherit its parent's peak.
+inline long PeakKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+// Samples, every millisecond while it lives, the summed size of the files this process holds
+// open below `folder`.
+class TmpSampler {
+public:
+    explicit TmpSampler(QByteArray folder)
+        : folder_(std::move(folder)), thread_([this] { run(); }) {}
+    ~TmpSampler() { stop(); }
+    void stop() {
+        if (thread_.joinable()) {
+            done_ = true;
+            thread_.join();
+        }
+    }
+    long long peakBytes() const { return peak_; }
+
+private:
+    void run() {
+        while (!done_) {
+            long long total = 0;
+            const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System);
+            for (const QString& fd : fds) {
+                const QByteArray link = "/proc/self/fd/" + fd.toLatin1();
+                char target[4096];
+                const ssize_t n = readlink(link.constData(), target, sizeof target);
+                struct stat st;
+                if (n > 0 && QByteArray(target, int(n)).startsWith(folder_) &&
+                    stat(link.constData(), &st) == 0)
+                    total += st.st_size;
+            }
+            if (total > peak_)
+                peak_ = total;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+
+    QByteArray folder_;
+    std::atomic<bool> done_{false};
+    std::atomic<long long> peak_{0};
+    std::thread thread_;
+};
+
+} // namespace bench
