@@ -9,14 +9,38 @@
 #include <QFile>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <sqlite3.h>
 
 namespace bench {
 
 using Clock = std::chrono::steady_clock;
 
-inline double Seconds(Clock::time_point from) {
-    return std::chrono::duration<double>(Clock::now() - from).count();
+// Wall-clock and processor seconds. On a machine shared with other work the wall clock also
+// counts the waits for a processor; the processor time does not.
+struct Timing {
+    double wall = 0;
+    double cpu = 0;
+};
+
+struct Mark {
+    Clock::time_point wall;
+    double cpu;
+};
+
+inline double CpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+inline Mark Now() {
+    return {Clock::now(), CpuSeconds()};
+}
+
+inline Timing Since(const Mark& from) {
+    return {std::chrono::duration<double>(Clock::now() - from.wall).count(),
+            CpuSeconds() - from.cpu};
 }
 
 // Values read are summed here so that no read can be optimised away.
@@ -33,8 +57,8 @@ inline void ReadColumns(sqlite3_stmt* stmt) {
 
 // Connects, prepares sql and steps it up to `rows` rows (all when negative), reading every
 // column of each; the seconds from before connecting to the last row read.
-inline double RawRows(const QString& path, const char* sql, int rows) {
-    const auto t0 = Clock::now();
+inline Timing RawRows(const QString& path, const char* sql, int rows) {
+    const Mark t0 = Now();
     sqlite3* db = RawConnect(path);
     sqlite3_stmt* stmt = nullptr;
     Check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db, sql);
@@ -42,7 +66,7 @@ inline double RawRows(const QString& path, const char* sql, int rows) {
     for (int row = 0; (rows < 0 || row < rows) && (rc = sqlite3_step(stmt)) == SQLITE_ROW; ++row)
         ReadColumns(stmt);
     Check(rc, db, sql);
-    const double t = Seconds(t0);
+    const Timing t = Since(t0);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     return t;
@@ -59,8 +83,8 @@ inline const char* const LibraryKeyScan =
 
 // A copy of the key columns with an index on each order the store needs: what a store that
 // kept its own index would have paid once.
-inline double IndexOnKeyCopy(const QString& path) {
-    const auto t0 = Clock::now();
+inline Timing IndexOnKeyCopy(const QString& path) {
+    const Mark t0 = Now();
     sqlite3* db = RawConnect(path);
     Check(sqlite3_exec(db,
                        "CREATE TEMP TABLE k AS SELECT rowid AS r, npp, its_lib, mnemocode_lc FROM "
@@ -68,22 +92,22 @@ inline double IndexOnKeyCopy(const QString& path) {
                        "temp.k_key ON k (mnemocode_lc, its_lib)",
                        nullptr, nullptr, nullptr),
           db, "index on a copy");
-    const double t = Seconds(t0);
+    const Timing t = Since(t0);
     sqlite3_close(db);
     return t;
 }
 
 // One sequential read of the whole file in 1 MiB blocks.
-inline double SequentialRead(const QString& path) {
-    const auto t0 = Clock::now();
+inline Timing SequentialRead(const QString& path) {
+    const Mark t0 = Now();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return {};
     QByteArray block(1 << 20, Qt::Uninitialized);
     qint64 n;
     while ((n = file.read(block.data(), block.size())) > 0)
         Sink += std::size_t(block[0]) + std::size_t(n);
-    return Seconds(t0);
+    return Since(t0);
 }
 
 } // namespace bench

@@ -1,10 +1,11 @@
-// The store on realistic stores, each time beside its floors measured in the same run:
+// The store on realistic stores, each time beside its floors measured in the same run, as
+// wall-clock and processor milliseconds (medians of interleaved runs):
 //  (a) switching to the database tab until the first script is read (connect, open the list,
 //      read the current row's script), against the list's own statement (its first 50 rows),
 //      the same with LIMIT 50, a sort of the keys alone, one narrow scan, an index on a copy of
 //      the keys and one sequential read of the file; peak memory and the peak size of the
-//      engine's temporaries (SQLITE_TMPDIR, a fresh folder) beside each;
-//      target: at most 1.3 times LIMIT 50;
+//      engine's temporaries (SQLITE_TMPDIR, a fresh folder) beside each, from a child process
+//      per measurement; target: at most 1.3 times LIMIT 50;
 //  (b) leaving the tab (closing the list) against leaving it at 1,000 rows; target 1.2 times;
 //  (c) a parse whose uses section names 20 libraries (4 of them missing): the first in a visit
 //      against one narrow scan of the library keys, target 1.5 times; the second in the same
@@ -29,13 +30,13 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 
 namespace {
 
-using bench::Clock;
-using bench::Seconds;
+using bench::Timing;
 using tv::store::ScriptStore;
 
 std::unique_ptr<ScriptStore> newStore(const QString& path) {
@@ -47,25 +48,25 @@ std::unique_ptr<ScriptStore> newStore(const QString& path) {
 }
 
 // What the tab switch makes the store do: connect, open the list, read the shown script.
-double oursFirstScript(const QString& path, bool readScript = true) {
+Timing oursFirstScript(const QString& path, bool readScript = true) {
     auto store = newStore(path);
-    const auto t0 = Clock::now();
+    const bench::Mark t0 = bench::Now();
     store->qScr.open();
     if (readScript)
         bench::Sink += std::size_t(store->qScr.fieldByName(u"fs_script").asString().size());
-    return Seconds(t0);
+    return bench::Since(t0);
 }
 
-double oursClose(const QString& path) {
+Timing oursClose(const QString& path) {
     auto store = newStore(path);
     store->qScr.open();
-    const auto t0 = Clock::now();
+    const bench::Mark t0 = bench::Now();
     store->qScr.close();
-    return Seconds(t0);
+    return bench::Since(t0);
 }
 
 // One run of a measurement by name; the same names serve the child probes.
-double runOne(const std::string& what, const QString& path) {
+Timing runOne(const std::string& what, const QString& path) {
     if (what == "ours")
         return oursFirstScript(path);
     if (what == "ours-open")
@@ -80,8 +81,6 @@ double runOne(const std::string& what, const QString& path) {
         return bench::RawRows(path, bench::KeysSort, -1);
     if (what == "npp-scan")
         return bench::RawRows(path, bench::NppScan, -1);
-    if (what == "key-scan")
-        return bench::RawRows(path, bench::LibraryKeyScan, -1);
     if (what == "index")
         return bench::IndexOnKeyCopy(path);
     if (what == "read")
@@ -114,29 +113,57 @@ Probe probe(const std::string& what, const QString& path, const QString& scratch
     return {out[0].toLong(), out[1].toLongLong()};
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+// The median of each component on its own.
+Timing median(const std::vector<Timing>& runs) {
+    std::vector<double> wall, cpu;
+    for (const Timing& t : runs) {
+        wall.push_back(t.wall);
+        cpu.push_back(t.cpu);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
-// Median seconds of each measurement, the runs of all of them interleaved.
-std::map<std::string, double> timeAll(const std::vector<std::string>& names, const QString& path,
+Timing medianOf(int reps, const std::function<Timing()>& run) {
+    std::vector<Timing> runs;
+    for (int r = 0; r < reps; ++r)
+        runs.push_back(run());
+    return median(runs);
+}
+
+// Median of each measurement, the runs of all of them interleaved.
+std::map<std::string, Timing> timeAll(const std::vector<std::string>& names, const QString& path,
                                       int reps) {
-    std::map<std::string, std::vector<double>> runs;
+    std::map<std::string, std::vector<Timing>> runs;
     for (int r = 0; r < reps; ++r) {
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string& name = names[(i + std::size_t(r)) % names.size()];
             runs[name].push_back(runOne(name, path));
         }
     }
-    std::map<std::string, double> medians;
-    for (auto& [name, times] : runs)
+    std::map<std::string, Timing> medians;
+    for (const auto& [name, times] : runs)
         medians[name] = median(times);
     return medians;
 }
 
 QString mib(long long bytes) {
     return QString::number(double(bytes) / (1 << 20), 'f', 1);
+}
+
+// "wall ms (cpu ms)"
+QString ms(const Timing& t) {
+    return QStringLiteral("%1 (%2)").arg(t.wall * 1e3, 0, 'f', 1).arg(t.cpu * 1e3, 0, 'f', 1);
+}
+
+// "wall ratio (cpu ratio)"
+QString ratio(const Timing& a, const Timing& b) {
+    return QStringLiteral("%1 (%2)").arg(a.wall / b.wall, 0, 'f', 2).arg(a.cpu / b.cpu, 0, 'f', 2);
+}
+
+Timing plus(const Timing& a, const Timing& b) {
+    return {a.wall + b.wall, a.cpu + b.cpu};
 }
 
 void firstScriptShown(const QString& path, const QString& scratch, int reps) {
@@ -155,29 +182,23 @@ void firstScriptShown(const QString& path, const QString& scratch, int reps) {
         names.push_back(row.first);
     runOne("read", path); // the file in the page cache for every run alike
     const auto medians = timeAll(names, path, reps);
-    std::printf("  %-50s %10s %10s %10s\n", "(a) first script shown", "ms", "peak MiB", "tmp MiB");
+    std::printf("  %-48s %20s %9s %8s\n", "(a) first script shown", "ms (cpu ms)", "peak MiB",
+                "tmp MiB");
     for (const auto& [name, label] : rows) {
         const Probe p = probe(name, path, scratch);
-        std::printf("  %-50s %10.1f %10.1f %10s\n", label, medians.at(name) * 1e3,
-                    p.peakKiB / 1024.0, qPrintable(mib(p.tmpBytes)));
+        std::printf("  %-48s %20s %9.1f %8s\n", label, qPrintable(ms(medians.at(name))),
+                    double(p.peakKiB) / 1024.0, qPrintable(mib(p.tmpBytes)));
     }
-    std::printf("  ratio to LIMIT 50: %.2f (target <= 1.3)\n",
-                medians.at("ours") / medians.at("limit50"));
-}
-
-double medianOf(int reps, const std::function<double()>& run) {
-    std::vector<double> times;
-    for (int r = 0; r < reps; ++r)
-        times.push_back(run());
-    return median(times);
+    std::printf("  ratio to LIMIT 50: %s (target <= 1.3)\n",
+                qPrintable(ratio(medians.at("ours"), medians.at("limit50"))));
 }
 
 void leavingTheTab(const QString& path, const QString& small, int reps) {
-    const double here = medianOf(reps, [&] { return oursClose(path); });
-    const double base = medianOf(reps, [&] { return oursClose(small); });
+    const Timing here = medianOf(reps, [&] { return oursClose(path); });
+    const Timing base = medianOf(reps, [&] { return oursClose(small); });
     std::printf("  (b) leaving the tab: %.3f ms; floor: at 1,000 rows %.3f ms; ratio %.2f "
                 "(target <= 1.2)\n",
-                here * 1e3, base * 1e3, here / base);
+                here.wall * 1e3, base.wall * 1e3, here.wall / base.wall);
 }
 
 // A script whose uses section names the libraries, one a line.
@@ -190,20 +211,41 @@ QStringList parsedScript(const QStringList& names) {
     return lines;
 }
 
-struct Parse {
-    double first = 0, second = 0;
-};
+Timing parse(ScriptStore& store, const QStringList& script, const tv::LineList& vars) {
+    tv::LineList text(script);
+    const bench::Mark t0 = bench::Now();
+    tv::tarvBase_Main_Script_Mnemo_Prepare(&store, &text, &vars);
+    return bench::Since(t0);
+}
 
-Parse parseTwice(ScriptStore& store, const QStringList& script, const tv::LineList& vars) {
-    Parse p;
-    tv::LineList a(script), b(script);
-    auto t0 = Clock::now();
-    tv::tarvBase_Main_Script_Mnemo_Prepare(&store, &a, &vars);
-    p.first = Seconds(t0);
-    t0 = Clock::now();
-    tv::tarvBase_Main_Script_Mnemo_Prepare(&store, &b, &vars);
-    p.second = Seconds(t0);
-    return p;
+// The narrow scan of the library keys on a connection that has just sorted the list's keys,
+// as in a visit.
+Timing libraryKeyScan(const QString& path) {
+    sqlite3* db = bench::RawConnect(path);
+    sqlite3_stmt* stmt = nullptr;
+    bench::Check(sqlite3_prepare_v2(db, bench::KeysSort, -1, &stmt, nullptr), db, "sort");
+    bench::Sink += sqlite3_step(stmt) == SQLITE_ROW ? 1 : 0;
+    sqlite3_finalize(stmt);
+    const bench::Mark t0 = bench::Now();
+    bench::Check(sqlite3_prepare_v2(db, bench::LibraryKeyScan, -1, &stmt, nullptr), db, "scan");
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        bench::ReadColumns(stmt);
+    const Timing t = bench::Since(t0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return t;
+}
+
+// The files a parse writes, written the same way from the texts it fetched.
+Timing writeFiles(const QString& folder, const QStringList& names, const QStringList& texts) {
+    const bench::Mark t0 = bench::Now();
+    for (int i = 0; i < names.size(); ++i) {
+        tv::LineList lines;
+        lines.setText(texts[i]);
+        if (lines.count() > 0)
+            lines.saveToFile(folder + names[i] + QStringLiteral(".pas"));
+    }
+    return bench::Since(t0);
 }
 
 void resolution(const bench::RealisticStore& store, const QString& scratch, int reps) {
@@ -217,8 +259,9 @@ void resolution(const bench::RealisticStore& store, const QString& scratch, int 
     QDir().mkpath(folder);
     tv::LineList vars(tv::EnvVars_Defaults());
     tv::EnvVars_Init(vars, folder + QStringLiteral("Trelvane"));
+    const QString writeDir = scratch + QStringLiteral("/write%1/").arg(store.rows);
+    QDir().mkpath(writeDir);
 
-    std::vector<double> firsts, seconds, scans, writes;
     QStringList texts; // what the libraries hold, as the parse writes them
     {
         auto reader = newStore(store.path);
@@ -226,43 +269,20 @@ void resolution(const bench::RealisticStore& store, const QString& scratch, int 
         for (const QString& name : names)
             texts << reader->loadLibrary(name);
     }
-    const QString writeDir = scratch + QStringLiteral("/write%1/").arg(store.rows);
-    QDir().mkpath(writeDir);
-    std::vector<double> lookups; // the second parse's lookups alone
+    std::vector<Timing> firsts, seconds, lookups, scans, writes;
     const auto measureOurs = [&] {
         auto ours = newStore(store.path);
         ours->qScr.open(); // the visit; its sort is not the parse's
-        const Parse p = parseTwice(*ours, script, vars);
-        firsts.push_back(p.first);
-        seconds.push_back(p.second);
-        const auto t0 = Clock::now();
+        firsts.push_back(parse(*ours, script, vars));
+        seconds.push_back(parse(*ours, script, vars));
+        const bench::Mark t0 = bench::Now();
         for (const QString& name : names)
             bench::Sink += std::size_t(ours->loadLibrary(name).size());
-        lookups.push_back(Seconds(t0));
+        lookups.push_back(bench::Since(t0));
     };
     const auto measureFloors = [&] {
-        // The narrow scan on a connection that has just sorted the list's keys, as in a visit.
-        sqlite3* db = bench::RawConnect(store.path);
-        sqlite3_stmt* stmt = nullptr;
-        bench::Check(sqlite3_prepare_v2(db, bench::KeysSort, -1, &stmt, nullptr), db, "sort");
-        bench::Sink += sqlite3_step(stmt) == SQLITE_ROW ? 1 : 0;
-        sqlite3_finalize(stmt);
-        auto t0 = Clock::now();
-        bench::Check(sqlite3_prepare_v2(db, bench::LibraryKeyScan, -1, &stmt, nullptr), db, "scan");
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            bench::ReadColumns(stmt);
-        scans.push_back(Seconds(t0));
-        sqlite3_finalize(stmt);
-        sqlite3_close(db);
-
-        t0 = Clock::now();
-        for (int i = 0; i < names.size(); ++i) {
-            tv::LineList lines;
-            lines.setText(texts[i]);
-            if (lines.count() > 0)
-                lines.saveToFile(writeDir + names[i] + QStringLiteral(".pas"));
-        }
-        writes.push_back(Seconds(t0));
+        scans.push_back(libraryKeyScan(store.path));
+        writes.push_back(writeFiles(writeDir, names, texts));
     };
     for (int r = 0; r < reps; ++r) {
         if (r % 2 == 0) {
@@ -273,51 +293,50 @@ void resolution(const bench::RealisticStore& store, const QString& scratch, int 
             measureOurs();
         }
     }
-    const double first = median(firsts), second = median(seconds);
-    const double scan = median(scans), write = median(writes);
+    const Timing first = median(firsts), second = median(seconds);
+    const Timing scan = median(scans), write = median(writes);
     std::printf(
         "  (c) parse naming %d libraries (%d missing), %lld files written:\n", int(names.size()), 4,
         qlonglong(QDir(tv::DirName_from_List_EnvVars(&vars)).entryList(QDir::Files).size()));
-    std::printf("      first in a visit %.1f ms; floor: one narrow scan of the library keys %.1f "
-                "ms; ratio %.2f (target <= 1.5)\n",
-                first * 1e3, scan * 1e3, first / scan);
-    std::printf("      the same against the scan plus writing the same files (%.1f ms): ratio "
-                "%.2f\n",
-                (scan + write) * 1e3, first / (scan + write));
-    std::printf("      second in the visit %.2f ms; floor: writing the same files %.2f ms; "
-                "ratio %.2f (target <= 1.2)\n",
-                second * 1e3, write * 1e3, second / write);
-    std::printf("      (its 20 lookups alone, once more in the same visit: %.2f ms)\n",
-                median(lookups) * 1e3);
+    std::printf("      first in a visit %s ms; floor: one narrow scan of the library keys %s ms; "
+                "ratio %s (target <= 1.5)\n",
+                qPrintable(ms(first)), qPrintable(ms(scan)), qPrintable(ratio(first, scan)));
+    std::printf("      the same against the scan plus writing the same files (%s ms): ratio %s\n",
+                qPrintable(ms(plus(scan, write))), qPrintable(ratio(first, plus(scan, write))));
+    std::printf("      second in the visit %s ms; floor: writing the same files %s ms; ratio %s "
+                "(target <= 1.2)\n",
+                qPrintable(ms(second)), qPrintable(ms(write)), qPrintable(ratio(second, write)));
+    std::printf("      (its 20 lookups alone, once more in the same visit: %s ms)\n",
+                qPrintable(ms(median(lookups))));
     // For scale: the lookup statement once per reference, as outside a visit.
     auto outside = newStore(store.path);
-    tv::LineList once(script);
-    const auto t0 = Clock::now();
-    tv::tarvBase_Main_Script_Mnemo_Prepare(outside.get(), &once, &vars);
-    std::printf("      (the statement per reference, outside a visit: %.1f ms)\n",
-                Seconds(t0) * 1e3);
+    std::printf("      (the statement per reference, outside a visit: %s ms)\n",
+                qPrintable(ms(parse(*outside, script, vars))));
 }
 
 void bigScripts(const QString& scratch, int bigMiB, int reps) {
     const QString bigPath = scratch + QStringLiteral("/big.db");
     const QString shortPath = scratch + QStringLiteral("/short.db");
-    auto t0 = Clock::now();
+    const bench::Mark t0 = bench::Now();
     bench::BuildRealisticStore(bigPath, 1000, 50, qsizetype(bigMiB) << 20);
     bench::BuildRealisticStore(shortPath, 1000);
     std::printf("(d) 1,000 rows, the first 50 with scripts of %d MiB (%s MiB file) against "
                 "short scripts (%s MiB file), built in %.0f s\n",
                 bigMiB, qPrintable(mib(QFileInfo(bigPath).size())),
-                qPrintable(mib(QFileInfo(shortPath).size())), Seconds(t0));
+                qPrintable(mib(QFileInfo(shortPath).size())), bench::Since(t0).wall);
     for (const char* what : {"ours-open", "ours"}) {
-        const double big = medianOf(reps, [&] { return runOne(what, bigPath); });
-        const double small = medianOf(reps, [&] { return runOne(what, shortPath); });
+        std::vector<Timing> big, small;
+        for (int r = 0; r < reps; ++r) {
+            big.push_back(runOne(what, bigPath));
+            small.push_back(runOne(what, shortPath));
+        }
         const Probe pb = probe(what, bigPath, scratch), ps = probe(what, shortPath, scratch);
-        std::printf("  %-34s %9.1f ms vs %9.1f ms: ratio %5.2f; peak %7.1f vs %7.1f MiB: "
-                    "ratio %5.2f\n",
+        std::printf("  %-30s %s vs %s ms: ratio %s; peak %.1f vs %.1f MiB: ratio %.2f\n",
                     std::strcmp(what, "ours") == 0 ? "open and read the first script"
                                                    : "open the list",
-                    big * 1e3, small * 1e3, big / small, pb.peakKiB / 1024.0, ps.peakKiB / 1024.0,
-                    double(pb.peakKiB) / double(ps.peakKiB));
+                    qPrintable(ms(median(big))), qPrintable(ms(median(small))),
+                    qPrintable(ratio(median(big), median(small))), double(pb.peakKiB) / 1024.0,
+                    double(ps.peakKiB) / 1024.0, double(pb.peakKiB) / double(ps.peakKiB));
     }
     std::printf("  targets (opening): time <= 1.3, peak memory <= 1.2\n");
     QFile::remove(bigPath);
@@ -332,9 +351,9 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "--probe") == 0) {
         const QByteArray tmp = qgetenv("SQLITE_TMPDIR");
         bench::TmpSampler sampler(tmp.isEmpty() ? QByteArray("/nonexistent") : tmp);
-        const double t = runOne(argv[2], QString::fromLocal8Bit(argv[3]));
+        runOne(argv[2], QString::fromLocal8Bit(argv[3]));
         sampler.stop();
-        std::printf("%ld %lld %.6f\n", bench::PeakKiB(), sampler.peakBytes(), t);
+        std::printf("%ld %lld\n", bench::PeakKiB(), sampler.peakBytes());
         return 0;
     }
     bool million = false, quick = false;
@@ -360,18 +379,18 @@ int main(int argc, char** argv) {
         sizes.push_back(1000000);
     for (int rows : sizes) {
         const QString path = scratch.path() + QStringLiteral("/rows%1.db").arg(rows);
-        const auto t0 = Clock::now();
+        const bench::Mark t0 = bench::Now();
         const bench::RealisticStore store = bench::BuildRealisticStore(path, rows);
         std::printf("%d rows, %d libraries, %s MiB file (built in %.0f s)\n", rows,
                     int(store.libraries.size()), qPrintable(mib(QFileInfo(path).size())),
-                    Seconds(t0));
-        const int reps = rows >= 1000000 ? 3 : rows >= 100000 ? 5 : 9;
+                    bench::Since(t0).wall);
+        const int reps = rows >= 1000000 ? 3 : rows >= 100000 ? 7 : 9;
         firstScriptShown(path, scratch.path(), reps);
         leavingTheTab(path, small, reps * 3);
-        resolution(store, scratch.path(), reps * 3);
+        resolution(store, scratch.path(), reps * 2);
         QFile::remove(path);
     }
-    bigScripts(scratch.path(), quick ? 4 : bigMiB, 3);
+    bigScripts(scratch.path(), quick ? 4 : bigMiB, 9);
     std::printf("(checksum %zu)\n", bench::Sink);
     return 0;
 }
