@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs every test.
+# Sets up the machine, checks that every include points down the layers, builds everything
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/check_layers.sh
 build=${TRELVANE_TEST_BUILD:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DTRELVANE_SANITIZE=ON -DTRELVANE_WERROR=ON -DTRELVANE_TESTS=ON >/dev/null
