@@ -4,17 +4,13 @@
 #include "ui/application.h"
 #include "ui/main_window.h"
 
-tv::TfMain* fMain = nullptr;
-
 int main(int argc, char* argv[]) {
     tv::Application application(argc, argv);
     // The main window is a top-level window of its own, so it carries the taskbar button.
     tv::TfMain window; // builds every element, then runs FormCreate
-    fMain = &window;
     application.setNotifier(&window.notifier());
     window.show(); // runs FormShow, then centres the window and makes it visible
     const int result = application.exec();
     application.setNotifier(nullptr);
-    fMain = nullptr;
     return result;
 }

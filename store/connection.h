@@ -39,9 +39,6 @@ public:
     // Finalizes the cached statements and closes the file. Queries must be closed first.
     void close();
 
-    // The open handle, or null.
-    sqlite3* handle() const { return db_.get(); }
-
     // A prepared statement for the text: from the cache when one is idle there, otherwise
     // prepared now. Raises the engine's error. Connects first when closed.
     StmtHandle acquire(const QByteArray& sql);

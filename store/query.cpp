@@ -30,20 +30,6 @@ ColumnKind columnKind(sqlite3_stmt* stmt, int col) {
     return KindOfDeclaredType(declared, autoInc != 0);
 }
 
-// Releases a statement that a failed opening still holds.
-class OpenGuard {
-public:
-    explicit OpenGuard(std::function<void()> undo) : undo_(std::move(undo)) {}
-    ~OpenGuard() {
-        if (undo_)
-            undo_();
-    }
-    void dismiss() { undo_ = nullptr; }
-
-private:
-    std::function<void()> undo_;
-};
-
 } // namespace
 
 const FieldDef& Field::def() const {
@@ -52,10 +38,6 @@ const FieldDef& Field::def() const {
 
 bool Field::isNull() const {
     return query_->isNull(query_->currentRow(), index_);
-}
-
-QString Field::asString() const {
-    return query_->displayText(query_->currentRow(), index_);
 }
 
 qint64 Field::asInteger() const {
@@ -96,27 +78,24 @@ void Query::setFields(std::vector<FieldDef> fields) {
         persistent_ = std::move(fields);
 }
 
-bool Query::readOnly() const {
-    return !updateOptions_.enableInsert && !updateOptions_.enableUpdate &&
-           !updateOptions_.enableDelete;
-}
-
 void Query::open() {
     if (active_)
         return;
     stmtText_ = sql_.text().toUtf8();
     stmt_ = connection_->acquire(stmtText_);
-    OpenGuard guard([this] {
+    try {
+        if (!stmt_)
+            throw Error(name_ + QStringLiteral(": the statement text holds no statement"));
+        bindParams(stmt_.get());
+        bindFields(stmt_.get());
+        atEnd_ = false;
+        fetch(rowsetSize_);
+    } catch (...) {
+        // A failed opening holds no rows and gives its statement back.
         dropRows();
         releaseStatement();
-    });
-    if (!stmt_)
-        throw Error(name_ + QStringLiteral(": the statement text holds no statement"));
-    bindParams(stmt_.get());
-    bindFields(stmt_.get());
-    atEnd_ = false;
-    fetch(rowsetSize_);
-    guard.dismiss();
+        throw;
+    }
 
     active_ = true;
     current_ = recordCount() > 0 ? 0 : -1;

@@ -34,13 +34,6 @@ struct FieldDef {
     int width() const { return displayWidth > 0 ? displayWidth : DefaultDisplayWidth(kind, size); }
 };
 
-// Switches that allow changes through a query; all off makes it read-only.
-struct UpdateOptions {
-    bool enableInsert = true;
-    bool enableUpdate = true;
-    bool enableDelete = true;
-};
-
 // What a data-aware view (the grid's model) hears from a query. Told before the event
 // handlers of the same step run.
 class QueryObserver {
@@ -57,10 +50,12 @@ public:
     Field(const Query& query, int index) : query_(&query), index_(index) {}
     const FieldDef& def() const;
     bool isNull() const;
-    // Text and memo fields give their text; other kinds their display text.
-    QString asString() const;
-    qint64 asInteger() const;
+    // What the list shows for the value. Every kind this store reads gives its text that way:
+    // a text or memo field its text as stored, other kinds their display text.
     QString displayText() const;
+    // The value as text: the display text, under the name the lookups use.
+    QString asString() const { return displayText(); }
+    qint64 asInteger() const;
 
 private:
     const Query* query_;
@@ -78,28 +73,18 @@ public:
     // Closes without running beforeClose.
     ~Query() override;
 
-    const QString& name() const { return name_; }
-    Connection* connection() const { return connection_; }
-
     // The statement text. Changing it drops the parameter values.
     LineList& sql() { return sql_; }
     const LineList& sql() const { return sql_; }
 
     // A value bound as text to the marker :name (letter case ignored) at the next opening.
     void setParam(const QString& name, const QString& value);
-    void clearParams() { params_.clear(); }
 
     // Persistent fields, bound by column name at every opening. Only while closed.
     void setFields(std::vector<FieldDef> fields);
-    bool hasPersistentFields() const { return !persistent_.empty(); }
-
-    void setUpdateOptions(UpdateOptions options) { updateOptions_ = options; }
-    const UpdateOptions& updateOptions() const { return updateOptions_; }
-    bool readOnly() const;
 
     // Batch size of every fetch (50 unless set).
     void setRowsetSize(int rows) { rowsetSize_ = rows > 0 ? rows : 1; }
-    int rowsetSize() const { return rowsetSize_; }
 
     void setAfterOpen(Event handler) { afterOpen_ = std::move(handler); }
     void setAfterScroll(Event handler) { afterScroll_ = std::move(handler); }
@@ -159,7 +144,6 @@ private:
     QList<std::pair<QString, QString>> params_;
     std::vector<FieldDef> persistent_;
     std::vector<FieldDef> defaults_;
-    UpdateOptions updateOptions_;
     int rowsetSize_ = 50;
     Event afterOpen_, afterScroll_, beforeClose_;
     QueryObserver* observer_ = nullptr;

@@ -17,7 +17,6 @@ void SetUpScriptList(Query& q) {
     q.sql().assign({QStringLiteral("select"), QStringLiteral("  *"), QStringLiteral("from"),
                     QStringLiteral("  fs_scripts"), QStringLiteral("order "),
                     QStringLiteral("  by npp"), QString()});
-    q.setUpdateOptions({false, false, false});
     q.setFields({
         {QStringLiteral("qScrnpp"), QStringLiteral("npp"), FieldKind::Integer, 0,
          QStringLiteral("Nп/п"), 5, true},

@@ -38,7 +38,6 @@ TEST_F(StoreList, StatementFieldsAndSwitchesOfTheList) {
     const Query& q = store->qScr;
     EXPECT_EQ(q.sql().lines(),
               QStringList({"select", "  *", "from", "  fs_scripts", "order ", "  by npp", ""}));
-    EXPECT_TRUE(q.readOnly());
     struct Expected {
         const char* name;
         const char* label;

@@ -109,13 +109,13 @@ void TfMain::FormShow() {
 }
 
 void TfMain::SpeedButton1Click() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the window repaints before the work
     files_.fsSyntaxMemo2->setText(files_.fsSyntaxMemo1->text());
     tarvBase_Main_Script_EnvVars_Prepare(&files_.fsSyntaxMemo2->lines(), &files_.Memo_EV->lines());
 }
 
 void TfMain::pcMainChange() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the new page paints before the store is read
     store_.qScr.close();
     db_.fsSyntaxMemo3->clear();
     db_.fsSyntaxMemo4->clear();
@@ -125,7 +125,7 @@ void TfMain::pcMainChange() {
 }
 
 void TfMain::sbFS_Parsing_from_DBClick() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the window repaints before the work
     db_.fsSyntaxMemo4->clear();
     if (!DirExists(DirName_from_List_EnvVars(&files_.Memo_EV->lines()))) {
         notifier_->showMessage(
