@@ -1,6 +1,7 @@
 #include "store/query.h"
 
 #include "core/strings.h"
+#include "store/column_reading.h"
 
 namespace tv::store {
 namespace {
@@ -8,26 +9,6 @@ namespace {
 const FieldValue& nullValue() {
     static const FieldValue none;
     return none;
-}
-
-QString columnName(sqlite3_stmt* stmt, int col) {
-    const auto* units = static_cast<const char16_t*>(sqlite3_column_name16(stmt, col));
-    return units ? QString::fromUtf16(units) : QString();
-}
-
-// The column's kind from its declared type; the table's metadata tells an AUTOINCREMENT key.
-ColumnKind columnKind(sqlite3_stmt* stmt, int col) {
-    const char* decl = sqlite3_column_decltype(stmt, col);
-    const QString declared = decl ? QString::fromUtf8(decl) : QString();
-    int autoInc = 0;
-    const char* table = sqlite3_column_table_name(stmt, col);
-    const char* origin = sqlite3_column_origin_name(stmt, col);
-    if (table && origin && IsIntegerKind(KindOfDeclaredType(declared, false).kind)) {
-        sqlite3_table_column_metadata(sqlite3_db_handle(stmt),
-                                      sqlite3_column_database_name(stmt, col), table, origin,
-                                      nullptr, nullptr, nullptr, nullptr, &autoInc);
-    }
-    return KindOfDeclaredType(declared, autoInc != 0);
 }
 
 } // namespace
@@ -156,8 +137,8 @@ void Query::bindFields(sqlite3_stmt* stmt) {
     const int count = sqlite3_column_count(stmt);
     if (persistent_.empty()) {
         for (int col = 0; col < count; ++col) {
-            const QString column = columnName(stmt, col);
-            const ColumnKind kind = columnKind(stmt, col);
+            const QString column = ColumnNameOf(stmt, col);
+            const ColumnKind kind = KindOfColumn(stmt, col);
             defaults_.push_back({column, column, kind.kind, kind.size, QString(), 0, true});
             columns_.push_back(col);
         }
@@ -165,7 +146,7 @@ void Query::bindFields(sqlite3_stmt* stmt) {
     }
     QStringList names;
     for (int col = 0; col < count; ++col)
-        names.append(columnName(stmt, col));
+        names.append(ColumnNameOf(stmt, col));
     for (const FieldDef& field : persistent_) {
         int found = -1;
         for (int col = 0; col < count && found < 0; ++col) {
@@ -174,7 +155,7 @@ void Query::bindFields(sqlite3_stmt* stmt) {
         }
         if (found < 0)
             throw Error(name_ + QStringLiteral(": Field '%1' not found").arg(field.label()));
-        const FieldKind actual = columnKind(stmt, found).kind;
+        const FieldKind actual = KindOfColumn(stmt, found).kind;
         if (!Accepts(field.kind, actual))
             throw Error(name_ +
                         QStringLiteral(": Type mismatch for field '%1', expecting: %2 actual: %3")
