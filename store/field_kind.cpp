@@ -268,37 +268,4 @@ bool IsFloatKind(FieldKind kind) {
            kind == FieldKind::FMTBcd;
 }
 
-int DefaultDisplayWidth(FieldKind kind, int size) {
-    switch (kind) {
-    case FieldKind::Boolean:
-        return 5; // "False"
-    case FieldKind::ShortInt:
-        return 4;
-    case FieldKind::Byte:
-        return 3;
-    case FieldKind::SmallInt:
-        return 6;
-    case FieldKind::Word:
-        return 5;
-    case FieldKind::Integer:
-    case FieldKind::AutoInc:
-        return 11;
-    case FieldKind::LongWord:
-        return 10;
-    case FieldKind::LargeInt:
-        return 15;
-    case FieldKind::String:
-    case FieldKind::FixedChar:
-    case FieldKind::WideString:
-    case FieldKind::FixedWideChar:
-    case FieldKind::Bytes:
-    case FieldKind::VarBytes:
-        return size > 0 ? size : 10;
-    case FieldKind::Guid:
-        return 38;
-    default:
-        return 10;
-    }
-}
-
 } // namespace tv::store

@@ -139,7 +139,7 @@ void Query::bindFields(sqlite3_stmt* stmt) {
         for (int col = 0; col < count; ++col) {
             const QString column = ColumnNameOf(stmt, col);
             const ColumnKind kind = KindOfColumn(stmt, col);
-            defaults_.push_back({column, column, kind.kind, kind.size, QString(), 0, true});
+            defaults_.push_back({column, column, kind.kind, QString()});
             columns_.push_back(col);
         }
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
 // A query on the store's connection: statement text as a line list, named parameters, rows
-// fetched in batches, fields with display settings, and the dataset events.
+// fetched in batches, fields with their labels, and the dataset events.
 
 #include "core/line_list.h"
 #include "store/connection.h"
@@ -18,20 +18,17 @@ namespace tv::store {
 
 class Query;
 
-// How a field of a query is bound and shown. Persistent fields are set up in code; a query
-// without them gets one default field per result column while it is open.
+// How a field of a query is bound, checked and named in messages. Persistent fields are set up
+// in code; a query without them gets one default field per result column while it is open.
+// Which of them a view shows, and how wide, is up to the view.
 struct FieldDef {
     QString name;      // the field component's own name, e.g. qScrnpp
     QString fieldName; // the column it binds to, compared without regard to letter case
     FieldKind kind = FieldKind::Variant;
-    int size = 0;         // length of a string field
     QString displayLabel; // empty: the column name serves
-    int displayWidth = 0; // in characters; 0: the kind's default
-    bool visible = true;
 
     // The display label, or the column name when there is none.
     QString label() const { return displayLabel.isEmpty() ? fieldName : displayLabel; }
-    int width() const { return displayWidth > 0 ? displayWidth : DefaultDisplayWidth(kind, size); }
 };
 
 // What a data-aware view (the grid's model) hears from a query. Told before the event

@@ -5,23 +5,9 @@
 #include "ui/speed_button.h"
 
 #include <QHeaderView>
-#include <iterator>
 
 namespace tv {
 namespace {
-
-constexpr int MnemocodeColumnWidth = 497;
-
-// The grid's columns: the field each shows and its width, 0 for the field's default width.
-const struct {
-    const char* field;
-    int width;
-} ScriptColumns[] = {
-    {"npp", 0},
-    {"mnemocode", MnemocodeColumnWidth},
-    {"its_lib", 0},
-    {"id", 0},
-};
 
 DataGrid* makeGrid() {
     auto* grid = new DataGrid;
@@ -31,21 +17,6 @@ DataGrid* makeGrid() {
 }
 
 } // namespace
-
-QStringList ScriptGridFields() {
-    QStringList fields;
-    for (const auto& column : ScriptColumns)
-        fields.append(QLatin1StringView(column.field));
-    return fields;
-}
-
-void ShowScriptList(DataGrid* DBGrid_Scr, QueryModel* dsScr) {
-    DBGrid_Scr->setQueryModel(dsScr);
-    for (int column = 0; column < int(std::size(ScriptColumns)); ++column) {
-        if (ScriptColumns[column].width > 0)
-            DBGrid_Scr->setColumnWidth(column, ScriptColumns[column].width);
-    }
-}
 
 DbTab BuildDbTab(EditorSettings paneSettings) {
     paneSettings.readOnly = true;

@@ -71,9 +71,9 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
     setCentralWidget(client);
 
     // The grid's widths follow the window's font, which it has now.
-    dsScr = std::make_unique<QueryModel>(store_.qScr, ScriptGridFields(), *notifier_);
+    dsScr = std::make_unique<QueryModel>(store_.qScr, ScriptGridColumns(), *notifier_);
     dsScr->setObjectName(QStringLiteral("dsScr"));
-    ShowScriptList(db_.DBGrid_Scr, dsScr.get());
+    db_.DBGrid_Scr->setQueryModel(dsScr.get());
 
     connect(pcMain, &PageControl::changed, this, [this] { run(&TfMain::pcMainChange); });
     connect(files_.SpeedButton1, &QToolButton::clicked, this,
