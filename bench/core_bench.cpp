@@ -4,7 +4,7 @@
 //   core_bench                 run every measurement and print MB/s and ratios
 //   core_bench --expand IN OUT expand IN into OUT (UTF-8, no byte-order mark) and exit
 
-#include "core/env_vars.h"
+#include "core/expansion.h"
 #include "core/line_list.h"
 
 #include <QByteArray>

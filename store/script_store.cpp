@@ -1,6 +1,6 @@
 #include "store/script_store.h"
 
-#include "core/env_vars.h"
+#include "core/folders.h"
 #include "store/single_value.h"
 
 namespace tv::store {

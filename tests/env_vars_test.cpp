@@ -1,7 +1,7 @@
 #include "core/env_vars.h"
-#include "tests/test_support.h"
-
+#include "core/expansion.h"
 #include "core/strings.h"
+#include "tests/test_support.h"
 
 #include <QDir>
 #include <random>

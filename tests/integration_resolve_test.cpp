@@ -1,5 +1,6 @@
 #include "core/env_vars.h"
 #include "core/error.h"
+#include "core/expansion.h"
 #include "core/mnemo.h"
 #include "core/strings.h"
 #include "store/single_value.h"

@@ -1,7 +1,7 @@
 // The real main window, its program folder a temporary folder: start-up, the file-system tab's
 // parse button, the read-only elements and the page control's change event.
 
-#include "core/env_vars.h"
+#include "core/folders.h"
 #include "tests/test_support.h"
 #include "tests/window_fixture.h"
 #include "ui/editor_pane.h"

@@ -1,5 +1,7 @@
 #include "ui/main_window.h"
 
+#include "core/env_vars.h"
+#include "core/expansion.h"
 #include "core/mnemo.h"
 #include "ui/app_title.h"
 #include "ui/dialog_notifier.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/env_vars.h"
+#include "core/folders.h"
 #include "core/notifier.h"
 #include "store/script_store.h"
 #include "ui/db_tab.h"
