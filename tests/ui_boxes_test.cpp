@@ -1,16 +1,15 @@
-// The application title, the error box's text, the handler guard, and the real message and
-// error boxes.
+// The application title, the error box's text, the handler guard, the real message and
+// error boxes, and where windows and boxes go on the screen.
 
 #include "core/error.h"
 #include "tests/recording_notifier.h"
 #include "tests/test_support.h"
 #include "ui/app_title.h"
-#include "ui/dialog_notifier.h"
-#include "ui/error_text.h"
-#include "ui/handler_guard.h"
+#include "ui/boxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -156,6 +155,30 @@ TEST(DialogNotifier, BoxesAreModalOwnedCaptionedWithOneOkButton) {
             }
         });
     }
+}
+
+// The main window and the centred message box share this placement.
+TEST(CentreOnScreen, MiddleOfTheWorkAreaNeverBeyondItsCorner) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    for (const QSize size : {QSize(300, 200), QSize(301, 201)}) {
+        QWidget window;
+        window.resize(size);
+        tv::CentreOnScreen(window, screen);
+        EXPECT_LE((window.frameGeometry().center() - area.center()).manhattanLength(), 2)
+            << size.width();
+    }
+    // Larger than the work area: its corner at the area's, so the title bar stays in reach.
+    QWidget large;
+    large.resize(area.size() + QSize(400, 300));
+    tv::CentreOnScreen(large, screen);
+    EXPECT_EQ(large.frameGeometry().topLeft(), area.topLeft());
+
+    QWidget nowhere;
+    nowhere.move(7, 9);
+    tv::CentreOnScreen(nowhere, nullptr);
+    EXPECT_EQ(nowhere.pos(), QPoint(7, 9));
 }
 
 TEST(DialogNotifier, MessageBoxGoesWhereItIsPlaced) {

@@ -1,7 +1,7 @@
 #include "ui/data_grid.h"
 
+#include "ui/boxes.h"
 #include "ui/grid_columns.h"
-#include "ui/handler_guard.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

@@ -4,18 +4,15 @@
 #include "core/expansion.h"
 #include "core/mnemo.h"
 #include "ui/app_title.h"
-#include "ui/dialog_notifier.h"
+#include "ui/boxes.h"
 #include "ui/fonts.h"
-#include "ui/handler_guard.h"
 #include "ui/site.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace tv {
 namespace {
@@ -180,15 +177,8 @@ void TfMain::showEvent(QShowEvent* event) {
     }
 }
 
-// Centred on the work area of the window's screen, never left of or above its corner.
 void TfMain::placeOnScreen() {
-    const QScreen* where = screen();
-    if (!where)
-        return;
-    const QRect area = where->availableGeometry();
-    const QRect frame = frameGeometry();
-    move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
-         std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+    CentreOnScreen(*this, screen());
 }
 
 } // namespace tv

@@ -1,6 +1,6 @@
 #include "ui/query_model.h"
 
-#include "ui/handler_guard.h"
+#include "ui/boxes.h"
 
 #include <QPainter>
 #include <QPixmap>
