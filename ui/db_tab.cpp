@@ -1,7 +1,7 @@
 #include "ui/db_tab.h"
 
 #include "ui/fonts.h"
-#include "ui/layout_parts.h"
+#include "ui/parse_page.h"
 #include "ui/speed_button.h"
 
 #include <QHeaderView>
@@ -22,9 +22,6 @@ DbTab BuildDbTab(EditorSettings paneSettings) {
     paneSettings.readOnly = true;
 
     DbTab tab;
-    tab.page = new QWidget;
-    tab.page->setObjectName(QStringLiteral("tsDB"));
-
     tab.DBGrid_Scr = makeGrid();
 
     tab.fsSyntaxMemo3 = new EditorPane(paneSettings);
@@ -35,20 +32,21 @@ DbTab BuildDbTab(EditorSettings paneSettings) {
     tab.fsSyntaxMemo4 = new EditorPane(paneSettings);
     tab.fsSyntaxMemo4->setObjectName(QStringLiteral("fsSyntaxMemo4"));
 
-    QFrame* panel5 = MakePanel("Panel5", Bevel::RaisedLowered);
-    Fill(panel5,
-         MakeDivider(
-             "Splitter4", Qt::Horizontal,
-             MakeGroupBox("GroupBox5", QStringLiteral("Оригинал скрипта: "), tab.fsSyntaxMemo3),
-             487,
-             MakeRow({MakeButtonColumn("Panel6", 61, "Panel7", 89, tab.sbFS_Parsing_from_DB),
-                      MakeGroupBox("GroupBox6", QStringLiteral("После Парсинга:"),
-                                   tab.fsSyntaxMemo4)})));
-
-    Fill(tab.page, MakeDivider("Splitter3", Qt::Vertical,
-                               MakeGroupBox("GroupBox4", QStringLiteral("Список скриптов в БД: "),
-                                            tab.DBGrid_Scr),
-                               137, panel5));
+    tab.page = BuildParsePage({.page = "tsDB",
+                               .divider = "Splitter3",
+                               .topBox = "GroupBox4",
+                               .topCaption = QStringLiteral("Список скриптов в БД: "),
+                               .topHeight = 137,
+                               .panel = "Panel5",
+                               .panelDivider = "Splitter4",
+                               .sourceBox = "GroupBox5",
+                               .buttonColumn = "Panel6",
+                               .buttonColumnWidth = 61,
+                               .topSpacer = "Panel7",
+                               .bottomSpacer = nullptr,
+                               .resultBox = "GroupBox6"},
+                              tab.DBGrid_Scr, tab.fsSyntaxMemo3, tab.sbFS_Parsing_from_DB,
+                              tab.fsSyntaxMemo4);
     return tab;
 }
 

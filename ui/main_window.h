@@ -60,8 +60,8 @@ private:
     std::unique_ptr<QueryModel> dsScr;
 
     PageControl* pcMain = nullptr;
-    FilesTab files_;
-    DbTab db_;
+    FilesTab filesTab_;
+    DbTab dbTab_;
 };
 
 } // namespace tv
