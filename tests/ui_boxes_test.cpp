@@ -19,7 +19,7 @@
 
 namespace {
 
-using tvtest::u16;
+using tvtest::U16;
 
 TEST(ApplicationTitle, FileNameCutBeforeTheFirstDotAndLowerCasedAfterItsFirstCharacter) {
     const struct {
@@ -29,7 +29,7 @@ TEST(ApplicationTitle, FileNameCutBeforeTheFirstDotAndLowerCasedAfterItsFirstCha
         {"/opt/tools/Trelvane", "Trelvane"},
         {"/opt/tools/TRELVANE.EXE", "Trelvane"},
         {"/opt/my.tools/trelVane.v2.exe", "trelvane"},
-        {u16(u"/opt/ПРОГРАММА.exe"), u16(u"Программа")},
+        {U16(u"/opt/ПРОГРАММА.exe"), U16(u"Программа")},
         {"Trelvane", "Trelvane"},
         {"/opt/tools/.hidden", ""},
     };
@@ -67,7 +67,7 @@ TEST(ErrorBoxText, InnermostNonEmptyMessageWithAFullStopUnlessItEndsAtOrBelowThe
         {"ends in a hyphen", [] { throw tv::Error("a-"); }, "a-"},
         {"ends in a slash", [] { throw tv::Error("a/"); }, "a/."},
         {"ends in a question mark", [] { throw tv::Error("Why?"); }, "Why?."},
-        {"cyrillic", [] { throw tv::Error(u16(u"Ошибка")); }, u16(u"Ошибка.")},
+        {"cyrillic", [] { throw tv::Error(U16(u"Ошибка")); }, U16(u"Ошибка.")},
         {"empty", [] { throw tv::Error(""); }, ""},
         {"standard exception", [] { throw std::runtime_error("disk full"); }, "disk full."},
         {"nested", [] { nested("Outer", "Inner"); }, "Inner."},
@@ -135,15 +135,15 @@ TEST(DialogNotifier, BoxesAreModalOwnedCaptionedWithOneOkButton) {
         QMessageBox::Icon icon;
         bool centredOnScreen;
     } cases[] = {
-        {"message box", [&] { notifier.showMessage(u16(u"Не найдена папка"), -1, -1); },
+        {"message box", [&] { notifier.showMessage(U16(u"Не найдена папка"), -1, -1); },
          QMessageBox::NoIcon, true},
-        {"error box", [&] { notifier.showError(u16(u"Не найдена папка")); }, QMessageBox::Critical,
+        {"error box", [&] { notifier.showError(U16(u"Не найдена папка")); }, QMessageBox::Critical,
          false},
     };
     for (const auto& c : cases) {
         inspectBox(c.open, [&](QMessageBox& box) {
             EXPECT_EQ(box.windowTitle(), "Trelvane") << c.name;
-            EXPECT_EQ(box.text(), u16(u"Не найдена папка")) << c.name;
+            EXPECT_EQ(box.text(), U16(u"Не найдена папка")) << c.name;
             EXPECT_EQ(box.icon(), c.icon) << c.name;
             EXPECT_EQ(box.buttons().size(), 1) << c.name;
             EXPECT_EQ(box.standardButton(box.buttons().first()), QMessageBox::Ok) << c.name;
