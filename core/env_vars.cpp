@@ -10,6 +10,10 @@ QStringList EnvVars_Defaults() {
 }
 
 void EnvVars_Init(LineList& List_EnvVars, const QString& exeFilePath) {
+    // Without a real folder nothing is bound or created: a relative library directory would
+    // land in whatever the current directory happens to be.
+    if (!exeFilePath.startsWith(PathDelim))
+        return;
     SetMainDir(exeFilePath);
     List_EnvVars.setValue(QStringLiteral("App_Dir"), MainDir());
     Dir_Create(DirName_from_List_EnvVars(&List_EnvVars));

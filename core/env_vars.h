@@ -15,7 +15,8 @@ namespace tv {
 QStringList EnvVars_Defaults();
 
 // Sets MainDir to the folder of exeFilePath, binds App_Dir in the list to it and creates the
-// library directory (its result is not acted on). exeFilePath is a seam for tests.
+// library directory (its result is not acted on). exeFilePath is a seam for tests. A path that
+// is empty or not absolute changes nothing and creates nothing.
 void EnvVars_Init(LineList& List_EnvVars, const QString& exeFilePath = ExeFilePath());
 
 // Trimmed App_Dir + Scr_Dir + Lib_Dir; empty for an absent or empty list.

@@ -5,9 +5,9 @@
 //
 // Two algorithms give it: replacing one variable after the other, which is the rule itself, and
 // one scan over the text, faster on large texts and used only where it provably gives the same.
-// EnvVars.ExpansionEqualsLineByLineReplacement (tests/env_vars_test.cpp) checks them against each
-// other on random lists and texts; core_bench checks its output against sed and perl replacing one
-// variable after the other.
+// EnvVars.ExpansionEqualsLineByLineReplacement (tests/env_vars_test.cpp) and the fuzz target
+// expansion_fuzz check them against each other on random lists and texts; core_bench checks its
+// output against sed and perl replacing one variable after the other.
 
 #include "core/line_list.h"
 

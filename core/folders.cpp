@@ -1,9 +1,8 @@
 #include "core/folders.h"
 
+#include "core/exe_path.h"
 #include "core/strings.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -45,9 +44,8 @@ void SetMainDir(const QString& exeFilePath) {
 }
 
 QString ExeFilePath() {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QByteArray path = ExeFilePathBytes();
+    return IsValidUtf8(path) ? QString::fromUtf8(path) : QString();
 }
 
 bool DirExists(const QString& path) {

@@ -20,7 +20,7 @@ const QString& MainDir();
 // Sets MainDir to the folder of exeFilePath, trailing separator kept: EnvVars_Init's first step.
 void SetMainDir(const QString& exeFilePath);
 
-// The full path of the running executable.
+// The real path of the running executable; empty when it is unknown or not valid UTF-8.
 QString ExeFilePath();
 
 // Creates the folder and its missing parents; true when a folder exists there afterwards.
