@@ -8,6 +8,8 @@ add_executable(ui_tests
     ui_boxes_test.cpp
     ui_editor_pane_test.cpp
     ui_main_window_test.cpp
+    keyboard_support.h
+    ui_keyboard_test.cpp
 )
 target_include_directories(ui_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(ui_tests PRIVATE ui Qt6::Test GTest::gtest)

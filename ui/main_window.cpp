@@ -5,6 +5,7 @@
 #include "ui/dialog_notifier.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
+#include "ui/parse_keys.h"
 #include "ui/site.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,9 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
             [this] { run(&TfMain::SpeedButton1Click); });
     connect(db_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
             [this] { run(&TfMain::sbFS_Parsing_from_DBClick); });
+    AddParseKeys(this, pcMain,
+                 {{files_.page, files_.SpeedButton1, files_.fsSyntaxMemo1},
+                  {db_.page, db_.sbFS_Parsing_from_DB, db_.fsSyntaxMemo3}});
     store_.FDConn.setBeforeConnect(
         [this](store::Connection& Sender) { FDConnBeforeConnect(Sender); });
     store_.qScr.setAfterOpen([this](store::Query& DataSet) { qScrAfterOpen(DataSet); });
