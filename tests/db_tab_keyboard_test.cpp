@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QWheelEvent>
 #include <map>
 
 namespace {
@@ -42,14 +41,6 @@ protected:
         clickCell(row, 1);
         settle();
         ASSERT_EQ(qScr().currentRow(), row);
-    }
-    void wheelOverTabStrip(int angle) {
-        QTabBar* strip = child<QTabWidget>("pcMain")->tabBar();
-        const QPointF at = strip->tabRect(0).center();
-        QWheelEvent event(at, strip->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, {},
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(strip, &event);
-        settle();
     }
     void clickIndicator(int row) {
         QHeaderView* indicator = grid()->verticalHeader();
@@ -256,16 +247,16 @@ TEST_F(DbKeyboard, EveryElementOfTheDatabaseTabIsReachedAndShowsItsFocus) {
     using tvtest::CtrlTab;
     using tvtest::ShiftTab;
     using tvtest::Tab;
-    const QStringList forward = walk(tvtest::TabStrip, {{Tab, "DBGrid_Scr"},
-                                                        {CtrlTab, "fsSyntaxMemo3"},
-                                                        {CtrlTab, "fsSyntaxMemo4"},
-                                                        {CtrlTab, tvtest::TabStrip}});
-    const QStringList back = walk(tvtest::TabStrip, {{ShiftTab, "fsSyntaxMemo4"},
-                                                     {CtrlShiftTab, "fsSyntaxMemo3"},
-                                                     {CtrlShiftTab, "DBGrid_Scr"},
-                                                     {CtrlShiftTab, tvtest::TabStrip}});
-    EXPECT_EQ(forward, focusable());
-    EXPECT_EQ(back, focusable());
+    EXPECT_EQ(walk(tvtest::TabStrip, {{Tab, "DBGrid_Scr"},
+                                      {CtrlTab, "fsSyntaxMemo3"},
+                                      {CtrlTab, "fsSyntaxMemo4"},
+                                      {CtrlTab, tvtest::TabStrip}}),
+              focusable());
+    EXPECT_EQ(walk(tvtest::TabStrip, {{ShiftTab, "fsSyntaxMemo4"},
+                                      {CtrlShiftTab, "fsSyntaxMemo3"},
+                                      {CtrlShiftTab, "DBGrid_Scr"},
+                                      {CtrlShiftTab, tvtest::TabStrip}}),
+              focusable());
     EXPECT_EQ(pageName(), QString("tsDB"));
     EXPECT_EQ(scrolls, 0);
     EXPECT_EQ(qScr().currentRow(), 0);

@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <Qsci/qsciscintilla.h>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,14 @@ protected:
         QTest::keyClick(target, key.key, key.modifiers);
         this->settle();
     }
+    void wheelOverTabStrip(int angle) {
+        QTabBar* strip = this->template child<QTabWidget>("pcMain")->tabBar();
+        const QPointF at = strip->tabRect(0).center();
+        QWheelEvent event(at, strip->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, {},
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip, &event);
+        this->settle();
+    }
     // Every shown element of the window that the keyboard focus can stop at.
     QStringList focusable() {
         QStringList names;
@@ -95,7 +104,8 @@ protected:
         const char* to;
     };
     // Walks the route and checks at every stop that the element shows that it has the focus:
-    // its picture differs from the one it gives without the focus. Returns the elements met.
+    // its picture differs from the one it gives without the focus. Returns the elements met,
+    // sorted.
     QStringList walk(const char* from, std::initializer_list<Step> route) {
         QStringList met;
         focusOn(from);

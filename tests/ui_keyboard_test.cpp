@@ -9,7 +9,6 @@
 #include <QAccessible>
 #include <QGroupBox>
 #include <QToolButton>
-#include <QWheelEvent>
 
 namespace {
 
@@ -19,14 +18,6 @@ class Keyboard : public tvtest::KeyboardTest<tvtest::WindowTest> {
 protected:
     tv::EditorPane* pane(const char* name) { return child<tv::EditorPane>(name); }
     QStringList lines(const char* name) { return pane(name)->lines().lines(); }
-    void wheelOverTabStrip(int angle) {
-        QTabBar* strip = child<QTabWidget>("pcMain")->tabBar();
-        const QPointF at = strip->tabRect(0).center();
-        QWheelEvent event(at, strip->mapToGlobal(at), {}, {0, angle}, Qt::NoButton, {},
-                          Qt::NoScrollPhase, false);
-        QApplication::sendEvent(strip, &event);
-        settle();
-    }
 };
 
 TEST_F(Keyboard, KeysInTheFileSystemTabMoveTheFocusAndLeaveThePageAndTextsAlone) {
@@ -76,16 +67,16 @@ TEST_F(Keyboard, EveryElementOfTheFileSystemTabIsReachedAndShowsItsFocus) {
     using tvtest::CtrlTab;
     using tvtest::ShiftTab;
     using tvtest::Tab;
-    const QStringList forward = walk(tvtest::TabStrip, {{Tab, "Memo_EV"},
-                                                        {Tab, "fsSyntaxMemo1"},
-                                                        {CtrlTab, "fsSyntaxMemo2"},
-                                                        {CtrlTab, tvtest::TabStrip}});
-    const QStringList back = walk(tvtest::TabStrip, {{ShiftTab, "fsSyntaxMemo2"},
-                                                     {CtrlShiftTab, "fsSyntaxMemo1"},
-                                                     {CtrlShiftTab, "Memo_EV"},
-                                                     {ShiftTab, tvtest::TabStrip}});
-    EXPECT_EQ(forward, focusable());
-    EXPECT_EQ(back, focusable());
+    EXPECT_EQ(walk(tvtest::TabStrip, {{Tab, "Memo_EV"},
+                                      {Tab, "fsSyntaxMemo1"},
+                                      {CtrlTab, "fsSyntaxMemo2"},
+                                      {CtrlTab, tvtest::TabStrip}}),
+              focusable());
+    EXPECT_EQ(walk(tvtest::TabStrip, {{ShiftTab, "fsSyntaxMemo2"},
+                                      {CtrlShiftTab, "fsSyntaxMemo1"},
+                                      {CtrlShiftTab, "Memo_EV"},
+                                      {ShiftTab, tvtest::TabStrip}}),
+              focusable());
     EXPECT_EQ(pageName(), QString("tsFiles"));
 }
 

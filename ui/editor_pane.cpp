@@ -55,7 +55,7 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     editor_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     editor_->setFocusPolicy(Qt::StrongFocus);
     PassFocusOnCtrlTab(editor_);
-    // The pane is its editor to the focus and to a screen reader.
+    // Focusing the pane focuses its editor, the widget a screen reader reads.
     setFocusProxy(editor_);
     // The horizontal scroll range follows the widest line shown, not a fixed 2000 pixels.
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);

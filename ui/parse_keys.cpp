@@ -21,18 +21,18 @@ QShortcut* makeKey(const QKeySequence& key, QWidget* where, Qt::ShortcutContext 
 } // namespace
 
 void AddParseKeys(QWidget* window, const QTabWidget* pages,
-                  std::initializer_list<ParsePage> parsePages) {
-    const std::vector<ParsePage> all(parsePages);
+                  std::initializer_list<ParseTrigger> triggers) {
+    const std::vector<ParseTrigger> all(triggers);
     QObject::connect(makeKey(QKeySequence(Qt::Key_F9), window, Qt::WindowShortcut),
                      &QShortcut::activated, window, [pages, all] {
-                         for (const ParsePage& parsePage : all)
-                             if (parsePage.page == pages->currentWidget())
-                                 parsePage.button->click();
+                         for (const ParseTrigger& trigger : all)
+                             if (trigger.page == pages->currentWidget())
+                                 trigger.button->click();
                      });
-    for (const ParsePage& parsePage : all) {
-        QAbstractButton* button = parsePage.button;
-        QObject::connect(makeKey(QKeySequence(Qt::CTRL | Qt::Key_Return),
-                                 parsePage.source->editor(), Qt::WidgetShortcut),
+    for (const ParseTrigger& trigger : all) {
+        QAbstractButton* button = trigger.button;
+        QObject::connect(makeKey(QKeySequence(Qt::CTRL | Qt::Key_Return), trigger.source->editor(),
+                                 Qt::WidgetShortcut),
                          &QShortcut::activated, button, [button] { button->click(); });
     }
 }

@@ -11,7 +11,7 @@ namespace tv {
 class EditorPane;
 
 // A page with a parse button and the source pane it parses.
-struct ParsePage {
+struct ParseTrigger {
     QWidget* page;
     QAbstractButton* button;
     EditorPane* source;
@@ -22,6 +22,6 @@ struct ParsePage {
 // page's button. A press by key is the button's click, so it runs the button's own handler
 // through the same error guard. Holding a key down presses once.
 void AddParseKeys(QWidget* window, const QTabWidget* pages,
-                  std::initializer_list<ParsePage> parsePages);
+                  std::initializer_list<ParseTrigger> triggers);
 
 } // namespace tv
