@@ -33,7 +33,7 @@ public:
     bool connected() const { return db_ != nullptr; }
 
     // Connects when closed: before-connect, open read-write (creating a missing file), then
-    // the pragmas cache_size, locking_mode, synchronous, journal_mode and foreign_keys. On any
+    // the pragmas locking_mode, cache_size, synchronous, journal_mode and foreign_keys. On any
     // failure raises the engine's error and stays closed, so the next call tries anew.
     void open();
     // Finalizes the cached statements and closes the file. Queries must be closed first.
