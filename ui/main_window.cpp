@@ -7,6 +7,7 @@
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/layout_parts.h"
+#include "ui/parse_keys.h"
 #include "ui/site.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,9 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
             [this] { run(&TfMain::SpeedButton1Click); });
     connect(dbTab_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
             [this] { run(&TfMain::sbFS_Parsing_from_DBClick); });
+    AddParseKeys(this, pcMain,
+                 {{filesTab_.page, filesTab_.SpeedButton1, filesTab_.fsSyntaxMemo1},
+                  {dbTab_.page, dbTab_.sbFS_Parsing_from_DB, dbTab_.fsSyntaxMemo3}});
     store_.FDConn.setBeforeConnect(
         [this](store::Connection& Sender) { FDConnBeforeConnect(Sender); });
     store_.qScr.setAfterOpen([this](store::Query& DataSet) { qScrAfterOpen(DataSet); });
