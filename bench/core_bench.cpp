@@ -4,7 +4,7 @@
 //   core_bench                 run every measurement and print MB/s and ratios
 //   core_bench --expand IN OUT expand IN into OUT (UTF-8, no byte-order mark) and exit
 
-#include "core/env_vars.h"
+#include "core/expansion.h"
 #include "core/line_list.h"
 
 #include <QByteArray>
@@ -27,8 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QStringList kVars{"App_Dir=/home/user/programs/trelvane/", "Scr_Dir=FS/",
-                        "Lib_Dir=library-of-scripts/"};
+const QStringList PathVars{"App_Dir=/home/user/programs/trelvane/", "Scr_Dir=FS/",
+                           "Lib_Dir=library-of-scripts/"};
 
 // Script text of about `bytes` UTF-8 bytes: CR LF lines of 40 to 120 characters of Latin and
 // Cyrillic words, a default path macro in random letter case about every 80 characters, and
@@ -67,7 +67,7 @@ QByteArray generate(qsizetype bytes, unsigned seed) {
 }
 
 QString expand(const QString& text) {
-    static const tv::LineList vars(kVars);
+    static const tv::LineList vars(PathVars);
     return tv::tarvBase_Main_Script_EnvVars_Prepare(text, &vars);
 }
 
@@ -82,11 +82,11 @@ int expandFile(const char* in, const char* out) {
     if (!mapped && src.size() > 0)
         return 2;
     const QByteArrayView input(mapped, src.size());
-    constexpr qsizetype kBlock = 128 << 10; // stays in the cache
+    constexpr qsizetype BlockBytes = 128 << 10; // stays in the cache
     for (qsizetype at = 0; at < input.size();) {
         qsizetype cut = input.size();
-        if (at + kBlock < input.size()) {
-            const qsizetype lf = input.first(at + kBlock).lastIndexOf('\n');
+        if (at + BlockBytes < input.size()) {
+            const qsizetype lf = input.first(at + BlockBytes).lastIndexOf('\n');
             cut = lf >= at ? lf + 1 : input.size();
         }
         const QByteArray bytes = expand(QString::fromUtf8(input.sliced(at, cut - at))).toUtf8();

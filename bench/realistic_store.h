@@ -83,7 +83,7 @@ inline RealisticStore BuildRealisticStore(const QString& path, int rows, int big
         const QString name = RowName(i, lib);
         const int n = npp[std::size_t(i)];
         const QByteArray text = n <= bigRows ? big : ScriptText(rng, 20 + int(rng() % 181), name);
-        return ScriptRow{n, name, lib, QString::fromUtf8(text)};
+        return tvtest::ScriptRow{n, name, lib ? 1 : 0, QString::fromUtf8(text)};
     });
     return store;
 }

@@ -10,6 +10,8 @@
 //        the store or the raw API, print the peak resident set in KiB)
 
 #include "bench/bench_store.h"
+#include "bench/peak_probe.h"
+#include "core/strings.h"
 #include "store/script_store.h"
 
 #include <QDir>
@@ -44,8 +46,8 @@ void buildStore(const QString& path, int n) {
         order[std::size_t(i)] = i;
     std::shuffle(order.begin(), order.end(), *QRandomGenerator::global());
     bench::BuildStore(path, n, [&](int i) {
-        return bench::ScriptRow{
-            order[std::size_t(i)], mnemoOf(i), i % 2 == 0,
+        return tvtest::ScriptRow{
+            order[std::size_t(i)], mnemoOf(i), int(i % 2 == 0),
             QStringLiteral("unit %1;\r\nuses\r\n  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)base.pas';\r\n"
                            "procedure Run;\r\nbegin\r\n  ShowMessage('script %2');\r\nend;\r\n"
                            "begin\r\nend.")
@@ -145,19 +147,6 @@ double storeLookups(const QString& path, const std::vector<QString>& names) {
     return seconds(t0);
 }
 
-// The process's peak resident set (VmHWM). Unlike getrusage's maxrss it starts anew at exec,
-// so a child does not inherit the parent's peak.
-long peakKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 long childPeak(const QString& mode, const QString& path) {
     QProcess child;
     child.start(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath(), {mode, path});
@@ -171,12 +160,12 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         auto store = newStore(QString::fromLocal8Bit(argv[2]));
         store->qScr.open();
-        std::printf("%ld\n", peakKiB());
+        std::printf("%ld\n", bench::PeakKiB());
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--peak-raw") == 0) {
         rawOpenList(QString::fromLocal8Bit(argv[2]));
-        std::printf("%ld\n", peakKiB());
+        std::printf("%ld\n", bench::PeakKiB());
         return 0;
     }
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;

@@ -39,16 +39,18 @@ public:
     // Finalizes the cached statements and closes the file. Queries must be closed first.
     void close();
 
-    // The open handle, or null.
+private:
+    // The statement cache, for the queries on this connection alone.
+    friend class Query;
+    // The keys of the library rows are read on the open handle itself.
+    friend class LibraryIndex;
     sqlite3* handle() const { return db_.get(); }
-
     // A prepared statement for the text: from the cache when one is idle there, otherwise
     // prepared now. Raises the engine's error. Connects first when closed.
     StmtHandle acquire(const QByteArray& sql);
     // Gives a statement back to the cache, reset and with its bindings cleared.
     void release(const QByteArray& sql, StmtHandle stmt);
 
-private:
     void applySettings(sqlite3* db);
 
     LineList params_;

@@ -11,20 +11,6 @@ const FieldValue& nullValue() {
     return none;
 }
 
-// Releases a statement that a failed opening still holds.
-class OpenGuard {
-public:
-    explicit OpenGuard(std::function<void()> undo) : undo_(std::move(undo)) {}
-    ~OpenGuard() {
-        if (undo_)
-            undo_();
-    }
-    void dismiss() { undo_ = nullptr; }
-
-private:
-    std::function<void()> undo_;
-};
-
 } // namespace
 
 const FieldDef& Field::def() const {
@@ -33,10 +19,6 @@ const FieldDef& Field::def() const {
 
 bool Field::isNull() const {
     return query_->isNull(query_->currentRow(), index_);
-}
-
-QString Field::asString() const {
-    return query_->displayText(query_->currentRow(), index_);
 }
 
 qint64 Field::asInteger() const {
@@ -79,34 +61,31 @@ void Query::setFields(std::vector<FieldDef> fields) {
         persistent_ = std::move(fields);
 }
 
-bool Query::readOnly() const {
-    return !updateOptions_.enableInsert && !updateOptions_.enableUpdate &&
-           !updateOptions_.enableDelete;
-}
-
 void Query::open() {
     if (active_)
         return;
     stmtText_ = sql_.text().toUtf8();
     stmt_ = connection_->acquire(stmtText_);
-    OpenGuard guard([this] {
+    try {
+        if (!stmt_)
+            throw Error(name_ + QStringLiteral(": the statement text holds no statement"));
+        bindParams(stmt_.get());
+        bindFields(stmt_.get());
+        atEnd_ = false;
+        // The statement is prepared and its fields checked either way, so the same messages
+        // come at the same moment; only its rows may come another way.
+        if (keyedOrder_ && !persistent_.empty()) {
+            keyed_ = KeyedRows::Start(*keyedOrder_, stmt_.get(), persistent_, columns_);
+            if (keyed_)
+                releaseStatement();
+        }
+        fetch(rowsetSize_);
+    } catch (...) {
+        // A failed opening holds no rows and gives its statement back.
         dropRows();
         releaseStatement();
-    });
-    if (!stmt_)
-        throw Error(name_ + QStringLiteral(": the statement text holds no statement"));
-    bindParams(stmt_.get());
-    bindFields(stmt_.get());
-    atEnd_ = false;
-    // The statement is prepared and its fields checked either way, so the same messages come
-    // at the same moment; only its rows may come another way.
-    if (keyedOrder_ && !persistent_.empty()) {
-        keyed_ = KeyedRows::Start(*keyedOrder_, stmt_.get(), persistent_, columns_);
-        if (keyed_)
-            releaseStatement();
+        throw;
     }
-    fetch(rowsetSize_);
-    guard.dismiss();
 
     active_ = true;
     current_ = recordCount() > 0 ? 0 : -1;
@@ -174,7 +153,7 @@ void Query::bindFields(sqlite3_stmt* stmt) {
         for (int col = 0; col < count; ++col) {
             const QString column = ColumnNameOf(stmt, col);
             const ColumnKind kind = KindOfColumn(stmt, col);
-            defaults_.push_back({column, column, kind.kind, kind.size, QString(), 0, true});
+            defaults_.push_back({column, column, kind.kind, QString()});
             columns_.push_back(col);
         }
         return;

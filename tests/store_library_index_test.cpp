@@ -106,7 +106,7 @@ TEST_F(LibraryIndexTest, AnswersAsTheLookupStatementDoes) {
         {"upper", "", false},
         {"pad", "", false},
         {"БИБЛ", "cyrillic", false},
-        {u16(u"A\0B"), "nul inside", false},
+        {U16(u"A\0B"), "nul inside", false},
         {"a", "", false},
         {"nullscript", "", false},
         {"blank", "", false},
@@ -115,7 +115,7 @@ TEST_F(LibraryIndexTest, AnswersAsTheLookupStatementDoes) {
         {"x' or '1'='1", "", false},
         {"missing", "", false},
         {"  ", "", false},             // blank: nothing runs at all
-        {u16(u"lib\xD800"), "", true}, // a lone surrogate: the engine's own conversion
+        {U16(u"lib\xD800"), "", true}, // a lone surrogate: the engine's own conversion
     };
     store->qScr.open();
     for (const Case& c : cases) {

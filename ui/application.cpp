@@ -1,10 +1,20 @@
 #include "ui/application.h"
 
-#include "ui/error_text.h"
+#include "ui/boxes.h"
 
 namespace tv {
+namespace detail {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+ProgramNameOnly::ProgramNameOnly(char* programName) {
+    static char fallbackName[] = "Trelvane";
+    vector[0] = programName ? programName : fallbackName;
+    vector[1] = nullptr;
+}
+
+} // namespace detail
+
+Application::Application(int argc, char** argv)
+    : ProgramNameOnly(argc > 0 ? argv[0] : nullptr), QApplication(count, vector) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

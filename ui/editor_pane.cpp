@@ -1,6 +1,8 @@
 #include "ui/editor_pane.h"
 
 #include "core/strings.h"
+#include "ui/focus_keys.h"
+#include "ui/layout_parts.h"
 #include "ui/pascal_lexer.h"
 
 #include <QLabel>
@@ -53,6 +55,9 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     editor_->setCaretForegroundColor(colours.color(QPalette::WindowText));
     editor_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     editor_->setFocusPolicy(Qt::StrongFocus);
+    PassFocusOnCtrlTab(editor_);
+    // Focusing the pane focuses its editor, the widget a screen reader reads.
+    setFocusProxy(editor_);
     // The horizontal scroll range follows the widest line shown, not a fixed 2000 pixels.
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
@@ -64,9 +69,7 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     footer_->setPalette(footerColours);
     footer_->setContentsMargins(4, 1, 4, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = EdgeToEdge<QVBoxLayout>(this);
     layout->addWidget(editor_, 1);
     layout->addWidget(footer_);
 

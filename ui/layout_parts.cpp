@@ -1,5 +1,7 @@
 #include "ui/layout_parts.h"
 
+#include "core/strings.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSplitterHandle>
@@ -31,16 +33,16 @@ protected:
     QSplitterHandle* createHandle() override { return new SilverHandle(orientation(), this); }
 };
 
-QVBoxLayout* stackIn(QWidget* container) {
-    auto* layout = new QVBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 } // namespace
 
 QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* content) {
+    // Screen readers read the framed element, not the box: it carries the caption as its name.
+    QString readName = TrimRight(caption);
+    if (readName.endsWith(u':'))
+        readName.chop(1);
+    for (QWidget* named : {content, content->focusProxy()})
+        if (named)
+            named->setAccessibleName(readName);
     auto* box = new QGroupBox(caption);
     box->setObjectName(QLatin1StringView(name));
     auto* layout = new QVBoxLayout(box);
@@ -64,7 +66,7 @@ QFrame* MakePanel(const char* name, Bevel bevel) {
 }
 
 void Fill(QWidget* container, QWidget* child) {
-    stackIn(container)->addWidget(child);
+    EdgeToEdge<QVBoxLayout>(container)->addWidget(child);
 }
 
 QSplitter* MakeDivider(const char* name, Qt::Orientation orientation, QWidget* first, int firstSize,
@@ -87,7 +89,7 @@ QFrame* MakeButtonColumn(const char* name, int width, const char* topSpacerName,
                          int bottomSpacerHeight) {
     QFrame* column = MakePanel(name, Bevel::None);
     column->setFixedWidth(width);
-    QVBoxLayout* layout = stackIn(column);
+    auto* layout = EdgeToEdge<QVBoxLayout>(column);
     QFrame* top = MakePanel(topSpacerName, Bevel::None);
     top->setFixedHeight(topSpacerHeight);
     layout->addWidget(top);
@@ -105,9 +107,7 @@ QFrame* MakeButtonColumn(const char* name, int width, const char* topSpacerName,
 
 QWidget* MakeRow(std::initializer_list<QWidget*> widgets) {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = EdgeToEdge<QHBoxLayout>(row);
     for (QWidget* widget : widgets) {
         const bool fixedWidth = widget->minimumWidth() == widget->maximumWidth();
         layout->addWidget(widget, fixedWidth ? 0 : 1);

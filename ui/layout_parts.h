@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QGroupBox>
 #include <QSplitter>
@@ -9,9 +10,19 @@ class QToolButton;
 
 namespace tv {
 
-// The building blocks of the tab layouts.
+// The building blocks of the window's layouts.
 
-// A group box with a caption whose one child fills it.
+// A box layout of container (QVBoxLayout or QHBoxLayout) that lays the children edge to edge:
+// no margins, no spacing.
+template <class BoxLayout> BoxLayout* EdgeToEdge(QWidget* container) {
+    auto* layout = new BoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
+
+// A group box with a caption whose one child fills it. The child (and the widget it passes its
+// focus to) takes the caption without its trailing colon and blanks as its accessible name.
 QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* content);
 
 // A panel without a border, or with a raised outer and a lowered inner bevel.
