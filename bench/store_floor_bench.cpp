@@ -16,6 +16,7 @@
 // made in a temporary folder under /tmp and removed at the end.
 // Usage: store_floor_bench [--million] [--big-mib N] [--quick]
 //        store_floor_bench --probe <what> <store>   (child: one run, prints its figures)
+//        store_floor_bench --time <what> <store>    (nine runs on a store at hand, the median)
 
 #include "bench/floors.h"
 #include "bench/peak_probe.h"
@@ -33,6 +34,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -320,6 +322,7 @@ void bigScripts(const QString& scratch, int bigMiB, int reps) {
     const bench::Mark t0 = bench::Now();
     bench::BuildRealisticStore(bigPath, 1000, 50, qsizetype(bigMiB) << 20);
     bench::BuildRealisticStore(shortPath, 1000);
+    ::sync(); // the stores on disk before timing, so that no write-back competes with the reads
     std::printf("(d) 1,000 rows, the first 50 with scripts of %d MiB (%s MiB file) against "
                 "short scripts (%s MiB file), built in %.0f s\n",
                 bigMiB, qPrintable(mib(QFileInfo(bigPath).size())),
@@ -356,6 +359,11 @@ int main(int argc, char** argv) {
         std::printf("%ld %lld\n", bench::PeakKiB(), sampler.peakBytes());
         return 0;
     }
+    if (argc == 4 && std::strcmp(argv[1], "--time") == 0) {
+        const QString path = QString::fromLocal8Bit(argv[3]);
+        std::printf("%s ms\n", qPrintable(ms(medianOf(9, [&] { return runOne(argv[2], path); }))));
+        return 0;
+    }
     bool million = false, quick = false;
     int bigMiB = 64;
     for (int i = 1; i < argc; ++i) {
@@ -381,6 +389,7 @@ int main(int argc, char** argv) {
         const QString path = scratch.path() + QStringLiteral("/rows%1.db").arg(rows);
         const bench::Mark t0 = bench::Now();
         const bench::RealisticStore store = bench::BuildRealisticStore(path, rows);
+        ::sync();
         std::printf("%d rows, %d libraries, %s MiB file (built in %.0f s)\n", rows,
                     int(store.libraries.size()), qPrintable(mib(QFileInfo(path).size())),
                     bench::Since(t0).wall);
