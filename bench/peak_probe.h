@@ -9,6 +9,7 @@
 #include <QFile>
 #include <atomic>
 #include <chrono>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -47,15 +48,17 @@ private:
     void run() {
         while (!done_) {
             long long total = 0;
-            const QStringList fds = QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System);
-            for (const QString& fd : fds) {
-                const QByteArray link = "/proc/self/fd/" + fd.toLatin1();
-                char target[4096];
-                const ssize_t n = readlink(link.constData(), target, sizeof target);
-                struct stat st;
-                if (n > 0 && QByteArray(target, int(n)).startsWith(folder_) &&
-                    stat(link.constData(), &st) == 0)
-                    total += st.st_size;
+            if (DIR* fds = opendir("/proc/self/fd")) {
+                while (const dirent* entry = readdir(fds)) {
+                    const QByteArray link = QByteArray("/proc/self/fd/") + entry->d_name;
+                    char target[4096];
+                    const ssize_t n = readlink(link.constData(), target, sizeof target);
+                    struct stat st;
+                    if (n > 0 && QByteArray(target, int(n)).startsWith(folder_) &&
+                        stat(link.constData(), &st) == 0)
+                        total += st.st_size;
+                }
+                closedir(fds);
             }
             if (total > peak_)
                 peak_ = total;

@@ -271,7 +271,7 @@ void resolution(const bench::RealisticStore& store, const QString& scratch, int 
         for (const QString& name : names)
             texts << reader->loadLibrary(name);
     }
-    std::vector<Timing> firsts, seconds, lookups, scans, writes;
+    std::vector<Timing> firsts, seconds, lookups, scans, firstWrites, writes;
     const auto measureOurs = [&] {
         auto ours = newStore(store.path);
         ours->qScr.open(); // the visit; its sort is not the parse's
@@ -282,8 +282,11 @@ void resolution(const bench::RealisticStore& store, const QString& scratch, int 
             bench::Sink += std::size_t(ours->loadLibrary(name).size());
         lookups.push_back(bench::Since(t0));
     };
+    // Written twice in a row, as the two parses write them: the second write's flushes wait for
+    // what the first left to the disk, as the second parse's do.
     const auto measureFloors = [&] {
         scans.push_back(libraryKeyScan(store.path));
+        firstWrites.push_back(writeFiles(writeDir, names, texts));
         writes.push_back(writeFiles(writeDir, names, texts));
     };
     for (int r = 0; r < reps; ++r) {
@@ -296,7 +299,7 @@ void resolution(const bench::RealisticStore& store, const QString& scratch, int 
         }
     }
     const Timing first = median(firsts), second = median(seconds);
-    const Timing scan = median(scans), write = median(writes);
+    const Timing scan = median(scans), firstWrite = median(firstWrites), write = median(writes);
     std::printf(
         "  (c) parse naming %d libraries (%d missing), %lld files written:\n", int(names.size()), 4,
         qlonglong(QDir(tv::DirName_from_List_EnvVars(&vars)).entryList(QDir::Files).size()));
@@ -304,10 +307,12 @@ void resolution(const bench::RealisticStore& store, const QString& scratch, int 
                 "ratio %s (target <= 1.5)\n",
                 qPrintable(ms(first)), qPrintable(ms(scan)), qPrintable(ratio(first, scan)));
     std::printf("      the same against the scan plus writing the same files (%s ms): ratio %s\n",
-                qPrintable(ms(plus(scan, write))), qPrintable(ratio(first, plus(scan, write))));
-    std::printf("      second in the visit %s ms; floor: writing the same files %s ms; ratio %s "
-                "(target <= 1.2)\n",
-                qPrintable(ms(second)), qPrintable(ms(write)), qPrintable(ratio(second, write)));
+                qPrintable(ms(plus(scan, firstWrite))),
+                qPrintable(ratio(first, plus(scan, firstWrite))));
+    std::printf(
+        "      second in the visit %s ms; floor: writing the same files again %s ms; ratio %s "
+        "(target <= 1.2)\n",
+        qPrintable(ms(second)), qPrintable(ms(write)), qPrintable(ratio(second, write)));
     std::printf("      (its 20 lookups alone, once more in the same visit: %s ms)\n",
                 qPrintable(ms(median(lookups))));
     // For scale: the lookup statement once per reference, as outside a visit.
