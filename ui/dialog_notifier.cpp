@@ -1,5 +1,7 @@
 #include "ui/dialog_notifier.h"
 
+#include "ui/wait_cursor.h"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -49,11 +51,13 @@ DialogNotifier::DialogNotifier(QWidget* owner, QString title)
     : owner_(owner), title_(std::move(title)) {}
 
 void DialogNotifier::showMessage(const QString& text, int x, int y) {
+    const ArrowCursor normal; // a box shown during a parse waits for the user, not for the work
     PlacedMessageBox box(QMessageBox::NoIcon, title_, text, owner_, x, y);
     box.exec();
 }
 
 void DialogNotifier::showError(const QString& text) {
+    const ArrowCursor normal;
     QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, owner_);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

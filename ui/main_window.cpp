@@ -3,9 +3,13 @@
 #include "core/mnemo.h"
 #include "ui/app_title.h"
 #include "ui/dialog_notifier.h"
+#include "ui/export_report.h"
+#include "ui/file_drop.h"
+#include "ui/find_bar.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
 #include "ui/site.h"
+#include "ui/wait_cursor.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -13,6 +17,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
 #include <algorithm>
 
 namespace tv {
@@ -22,8 +27,9 @@ constexpr int ClientWidth = 1075;
 constexpr int ClientHeight = 606;
 constexpr int BottomStripHeight = 41;
 
-// The bottom strip with the note on the maker's site at its right edge.
-QFrame* makeBottomStrip() {
+// The bottom strip with the note on the maker's site at its right edge and the report of what a
+// parse wrote in the free part to its left.
+QFrame* makeBottomStrip(QWidget* report) {
     auto* strip = new QFrame;
     strip->setObjectName(QStringLiteral("Panel1"));
     strip->setFrameStyle(QFrame::NoFrame);
@@ -36,17 +42,19 @@ QFrame* makeBottomStrip() {
     auto* layout = new QHBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addStretch(1);
+    layout->addWidget(report, 1);
     layout->addWidget(note);
     return strip;
 }
 
 } // namespace
 
-TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
+TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dialogs)
     : exeFilePath_(exeFilePath), title_(ApplicationTitle(exeFilePath)),
       ownNotifier_(notifier ? nullptr : std::make_unique<DialogNotifier>(this, title_)),
-      notifier_(notifier ? notifier : ownNotifier_.get()), store_(notifier_) {
+      notifier_(notifier ? notifier : ownNotifier_.get()),
+      ownDialogs_(dialogs ? nullptr : std::make_unique<SystemFileDialogs>()),
+      dialogs_(dialogs ? dialogs : ownDialogs_.get()), store_(notifier_) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("FastScript. Парсинг скрипта. Директива \"uses\""));
     setFont(PixelFont(QStringLiteral("Tahoma"), 15));
@@ -67,7 +75,8 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(pcMain, 1);
-    layout->addWidget(makeBottomStrip());
+    exportReport_ = new ExportReport;
+    layout->addWidget(makeBottomStrip(exportReport_));
     setCentralWidget(client);
 
     // The grid's widths follow the window's font, which it has now.
@@ -85,6 +94,14 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
     store_.qScr.setAfterOpen([this](store::Query& DataSet) { qScrAfterOpen(DataSet); });
     store_.qScr.setAfterScroll([this](store::Query& DataSet) { qScrAfterScroll(DataSet); });
     store_.qScr.setBeforeClose([this](store::Query& DataSet) { qScrBeforeClose(DataSet); });
+
+    for (EditorPane* pane :
+         {files_.fsSyntaxMemo1, files_.fsSyntaxMemo2, db_.fsSyntaxMemo3, db_.fsSyntaxMemo4})
+        new FindBar(pane);
+    new FileDrop(files_.fsSyntaxMemo1->editor()->viewport(), [this](const QString& path) {
+        RunHandler(*notifier_, [this, &path] { OpenScriptFile(path); });
+    });
+    addShortcuts();
 
     run(&TfMain::FormCreate);
 }
@@ -110,22 +127,27 @@ void TfMain::FormShow() {
 
 void TfMain::SpeedButton1Click() {
     QCoreApplication::processEvents();
+    const WaitCursor wait;
     files_.fsSyntaxMemo2->setText(files_.fsSyntaxMemo1->text());
     tarvBase_Main_Script_EnvVars_Prepare(&files_.fsSyntaxMemo2->lines(), &files_.Memo_EV->lines());
 }
 
 void TfMain::pcMainChange() {
     QCoreApplication::processEvents();
+    exportReport_->clear();
     store_.qScr.close();
     db_.fsSyntaxMemo3->clear();
     db_.fsSyntaxMemo4->clear();
     // Each visit reads the table anew, from its first row.
-    if (pcMain->currentWidget() == db_.page)
+    if (pcMain->currentWidget() == db_.page) {
+        const WaitCursor wait;
         store_.qScr.open();
+    }
 }
 
 void TfMain::sbFS_Parsing_from_DBClick() {
     QCoreApplication::processEvents();
+    exportReport_->clear();
     db_.fsSyntaxMemo4->clear();
     if (!DirExists(DirName_from_List_EnvVars(&files_.Memo_EV->lines()))) {
         notifier_->showMessage(
@@ -135,6 +157,7 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     }
     if (store_.qScr.fieldByName(u"id").asInteger() <= 0)
         return;
+    const WaitCursor wait;
     db_.fsSyntaxMemo4->setText(db_.fsSyntaxMemo3->text());
     tarvBase_Main_Script_Mnemo_Prepare(&store_, &db_.fsSyntaxMemo4->lines(),
                                        &files_.Memo_EV->lines());
@@ -161,6 +184,7 @@ void TfMain::qScrBeforeClose(store::Query&) {
 // The source pane shows the current row's script, for a row with a real id only; the result
 // pane is emptied, since a result never outlives its row.
 void TfMain::showCurrentScript() {
+    exportReport_->clear();
     db_.fsSyntaxMemo3->clear();
     db_.fsSyntaxMemo4->clear();
     if (store_.qScr.fieldByName(u"id").asInteger() > 0)
