@@ -38,8 +38,8 @@ void Connection::open() {
         beforeConnect_(*this);
     const QByteArray path = params_.valueOf(u"Database").toUtf8();
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.constData(), &raw, flags, nullptr);
     DbHandle db(raw); // closes the handle again on every failure below
     if (rc != SQLITE_OK)
         throw EngineError(db.get());
@@ -49,6 +49,8 @@ void Connection::open() {
 
 void Connection::applySettings(sqlite3* db) {
     exec(db, "PRAGMA cache_size = 10000");
+    if (readOnly_)
+        return; // exclusive locking would hold the file for good; a journal mode change writes it
     exec(db, "PRAGMA locking_mode = EXCLUSIVE");
     exec(db, "PRAGMA synchronous = OFF");
     // Leaving WAL would rewrite the file's header and needs sole access: such a file stays WAL.
