@@ -48,13 +48,10 @@ class Exporter {
 public:
     Exporter(store::ScriptStore& store, StderrNotifier& notifier, const LineList& vars,
              const Options& o)
-        : source_(store, notifier, vars, {o.deep, o.dryRun}), vars_(vars), o_(o),
-          libDir_(DirName_from_List_EnvVars(&vars)) {}
+        : source_(store, notifier, vars, {o.deep, o.dryRun}), vars_(vars), o_(o) {}
 
     // The walk and the expansion over one script's lines, as the parse button runs them.
     ExportRecord run(const store::ScriptListRow& row) {
-        if (!o_.dryRun && !DirExists(libDir_))
-            throw Error(FolderMessage);
         ExportRecord record{row.id, row.mnemocode, {}, {}, {}, {}};
         record.walk.script = row.mnemocode;
         source_.setRecord(&record.walk);
@@ -75,7 +72,6 @@ private:
     ExportSource source_;
     const LineList& vars_;
     const Options& o_;
-    const QString libDir_;
     LineList script_;
 };
 
@@ -132,6 +128,11 @@ int RunExport(const Options& o) {
     UseStoreFile(store, StorePath(o));
     const std::vector<store::ScriptListRow> rows = selectRows(store, o);
     const QString dir = o.all ? outFolder(o) : QString();
+    // The parse button's test, before any script: the message box's text, with no full stop.
+    if (!o.dryRun && !DirExists(DirName_from_List_EnvVars(&vars))) {
+        PrintMessage(FolderMessage);
+        return 1;
+    }
 
     Exporter exporter(store, notifier, vars, o);
     std::vector<ExportRecord> records;
