@@ -1,14 +1,31 @@
 #include "cli/settings.h"
 
 #include "core/env_vars.h"
+#include "core/error.h"
+#include "core/exe_path.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace tv::cli {
 
+namespace {
+
+// The executable's folder, refused as the window refuses it when its name is not UTF-8.
+QString executableFolder() {
+    const QByteArray exePath = ExeFilePathBytes();
+    if (const auto problem = ProgramFolderEncodingError(exePath))
+        throw Error(*problem);
+    const QString path = ExeFilePath();
+    if (!path.startsWith(PathDelim))
+        throw Error(QStringLiteral("The program's own folder is unknown: give --program-dir"));
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
 QString ProgramFolder(const Options& o) {
-    const QString given = o.programDir ? *o.programDir : QFileInfo(ExeFilePath()).absolutePath();
+    const QString given = o.programDir ? *o.programDir : executableFolder();
     QString folder = QDir(given).absolutePath(); // no "." or ".." parts, no doubled "/"
     while (folder.endsWith(PathDelim))
         folder.chop(1);
@@ -23,7 +40,9 @@ void SetUpPathVariables(LineList& vars, const Options& o) {
 }
 
 QString StorePath(const Options& o) {
-    return o.store ? *o.store : ProgramFolder(o) + QStringLiteral("Trelvane.db");
+    // The connection opens absolute paths only; a relative one names a file in the working folder.
+    return o.store ? QFileInfo(*o.store).absoluteFilePath()
+                   : ProgramFolder(o) + QStringLiteral("Trelvane.db");
 }
 
 void UseStoreFile(store::ScriptStore& store, const QString& path) {

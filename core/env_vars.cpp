@@ -1,9 +1,8 @@
 #include "core/env_vars.h"
 
+#include "core/exe_path.h"
 #include "core/strings.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -46,12 +45,15 @@ QStringList EnvVars_Defaults() {
 }
 
 QString ExeFilePath() {
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    const QByteArray path = ExeFilePathBytes();
+    return IsValidUtf8(path) ? QString::fromUtf8(path) : QString();
 }
 
 void EnvVars_Init(LineList& List_EnvVars, const QString& exeFilePath) {
+    // Without a real folder nothing is bound or created: a relative library directory would
+    // land in whatever the current directory happens to be.
+    if (!exeFilePath.startsWith(PathDelim))
+        return;
     mainDirStorage() = folderOf(exeFilePath);
     List_EnvVars.setValue(QStringLiteral("App_Dir"), MainDir());
     Dir_Create(DirName_from_List_EnvVars(&List_EnvVars));

@@ -22,11 +22,12 @@ const QString& MainDir();
 // The default path variable lines: App_Dir, Scr_Dir and Lib_Dir.
 QStringList EnvVars_Defaults();
 
-// The full path of the running executable.
+// The real path of the running executable; empty when it is unknown or not valid UTF-8.
 QString ExeFilePath();
 
 // Sets MainDir to the folder of exeFilePath, binds App_Dir in the list to it and creates the
-// library directory (its result is not acted on). exeFilePath is a seam for tests.
+// library directory (its result is not acted on). exeFilePath is a seam for tests. A path that
+// is empty or not absolute changes nothing and creates nothing.
 void EnvVars_Init(LineList& List_EnvVars, const QString& exeFilePath = ExeFilePath());
 
 // Trimmed App_Dir + Scr_Dir + Lib_Dir; empty for an absent or empty list.

@@ -1,12 +1,8 @@
 #include "core/line_list.h"
 
 #include "core/error.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace tv {
 namespace {
@@ -15,21 +11,6 @@ void checkIndex(qsizetype index, qsizetype count) {
     if (index < 0 || index >= count)
         throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
 }
-
-class FileHandle {
-public:
-    explicit FileHandle(int fd) : fd_(fd) {}
-    ~FileHandle() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    int fd() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 } // namespace
 
@@ -143,23 +124,7 @@ void LineList::setValue(const QString& name, const QString& value) {
 }
 
 void LineList::saveToFile(const QString& path, const SaveEncoding& encoding) const {
-    const QByteArray bytes = encoding.encode(text());
-    FileHandle file(
-        ::open(path.toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (file.fd() < 0)
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2")
-                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(file.fd(), data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw Error(QStringLiteral("Stream write error"));
-        data += written;
-        left -= written;
-    }
+    WriteFileReplacing(path, encoding.encode(text()));
 }
 
 void LineList::notify() {

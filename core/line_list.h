@@ -49,8 +49,8 @@ public:
     // Replaces (or appends) name=value; an empty value deletes the first matching line.
     void setValue(const QString& name, const QString& value);
 
-    // Writes the joined text to a new or replaced file. Raises "Cannot create file ..." or
-    // "Stream write error".
+    // Writes the joined text to a new or replaced file, atomically (WriteFileReplacing). Raises
+    // "Cannot create file ..." or "Stream write error".
     void saveToFile(const QString& path) const { saveToFile(path, SaveEncoding::system()); }
     void saveToFile(const QString& path, const SaveEncoding& encoding) const;
 

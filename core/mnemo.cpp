@@ -80,9 +80,15 @@ QString Mnemo_Extract(QString Sx) {
 bool IsPlainFileName(const QString& sMnemo) {
     if (sMnemo == u"." || sMnemo == u"..")
         return false;
-    for (QChar c : sMnemo) {
+    for (qsizetype i = 0; i < sMnemo.size(); ++i) {
+        const QChar c = sMnemo[i];
         // Below U+0020 a name could be cut short at the system call (U+0000).
         if (c == u'\\' || c == u'/' || c == u':' || c.unicode() < 0x20)
+            return false;
+        // An unpaired surrogate has no UTF-8 form: every such name would become the same "?".
+        if (c.isHighSurrogate() && (i + 1 == sMnemo.size() || !sMnemo[i + 1].isLowSurrogate()))
+            return false;
+        if (c.isLowSurrogate() && (i == 0 || !sMnemo[i - 1].isHighSurrogate()))
             return false;
     }
     return true;

@@ -37,21 +37,33 @@ void Connection::open() {
     if (beforeConnect_)
         beforeConnect_(*this);
     const QByteArray path = params_.valueOf(u"Database").toUtf8();
+    // A relative path would open (or create) a store in whatever the current directory is.
+    if (!path.startsWith('/'))
+        throw EngineError(SQLITE_CANTOPEN);
     sqlite3* raw = nullptr;
     const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     const int rc = sqlite3_open_v2(path.constData(), &raw, flags, nullptr);
     DbHandle db(raw); // closes the handle again on every failure below
     if (rc != SQLITE_OK)
         throw EngineError(db.get());
+    // The program never writes a row, so closing must not write either: a WAL file's committed
+    // frames stay where they are instead of being checkpointed into the store.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
     applySettings(db.get());
     db_ = std::move(db);
 }
 
 void Connection::applySettings(sqlite3* db) {
-    exec(db, "PRAGMA cache_size = 10000");
-    if (readOnly_)
-        return; // exclusive locking would hold the file for good; a journal mode change writes it
+    if (readOnly_) {
+        // A reader keeps the engine's own locking and the file's journal mode: exclusive locking
+        // would hold the file for good, and a journal mode change writes it.
+        exec(db, "PRAGMA cache_size = 10000");
+        return;
+    }
+    // Exclusive before anything reads the file, so a WAL store's index lives in memory and its
+    // -shm file is never written.
     exec(db, "PRAGMA locking_mode = EXCLUSIVE");
+    exec(db, "PRAGMA cache_size = 10000");
     exec(db, "PRAGMA synchronous = OFF");
     // Leaving WAL would rewrite the file's header and needs sole access: such a file stays WAL.
     if (journalMode(db).compare("wal", Qt::CaseInsensitive) != 0)

@@ -39,7 +39,7 @@ public:
     bool readOnly() const { return readOnly_; }
 
     // Connects when closed: before-connect, open read-write (creating a missing file), then
-    // the pragmas cache_size, locking_mode, synchronous, journal_mode and foreign_keys; or, when
+    // the pragmas locking_mode, cache_size, synchronous, journal_mode and foreign_keys; or, when
     // read-only, open for reading and set cache_size alone. On any failure raises the engine's
     // error and stays closed, so the next call tries anew.
     void open();

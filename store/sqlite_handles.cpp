@@ -7,4 +7,9 @@ Error EngineError(sqlite3* db) {
                  QString::fromUtf8(sqlite3_errmsg(db)));
 }
 
+Error EngineError(int resultCode) {
+    return Error(QStringLiteral("[FireDAC][Phys][SQLite] ERROR: ") +
+                 QString::fromUtf8(sqlite3_errstr(resultCode)));
+}
+
 } // namespace tv::store

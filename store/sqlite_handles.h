@@ -23,5 +23,7 @@ using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
 // The error of db's last failed call: "[FireDAC][Phys][SQLite] ERROR: " + sqlite3_errmsg.
 // A null db (no memory for a handle) gives the engine's "out of memory".
 Error EngineError(sqlite3* db);
+// The same for a result code without a handle: the engine's text for the code.
+Error EngineError(int resultCode);
 
 } // namespace tv::store

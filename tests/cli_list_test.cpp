@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -128,7 +127,8 @@ TEST(CliList, StoreErrors) {
     }
 }
 
-// The window's connection, in a rollback journal mode or in WAL mode, lets the command line read.
+// The window's connection holds the store in exclusive locking mode: in a rollback journal mode
+// others may still read it; in WAL mode nobody else gets in, and the engine's message says so.
 TEST(CliList, BesideTheWindowsConnection) {
     for (const bool wal : {false, true}) {
         SCOPED_TRACE(wal ? "WAL" : "rollback journal");
@@ -143,39 +143,33 @@ TEST(CliList, BesideTheWindowsConnection) {
             Sender.params().setValue(QStringLiteral("Database"), db);
         });
         window.qScr.open();
+        const QStringList files = entries(folder.path());
         const QString hash = Sha256(db);
+
         const CliRun run = RunCli({"list", "--program-dir", folder.path()}, folder.path());
-        EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(run.out, ListText);
-        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.exitCode, wal ? 1 : 0);
+        EXPECT_EQ(run.out, wal ? QByteArray() : ListText);
+        EXPECT_EQ(run.err, wal ? EngineError + "database is locked.\n" : QByteArray());
         EXPECT_EQ(Sha256(db), hash);
+        EXPECT_EQ(entries(folder.path()), files);
         EXPECT_EQ(window.qScr.recordCount(), 6);
     }
 }
 
-// A WAL store that another connection holds in exclusive locking mode cannot be read: the
-// engine's message says so.
-TEST(CliList, AWalStoreHeldExclusively) {
+// A WAL store nobody holds: read as it stands; the engine may leave its -shm file beside it.
+TEST(CliList, AWalStore) {
     TempFolder folder;
     const QString db = folder.file("Trelvane.db");
     makeListStore(db);
     ExecSql(db, "PRAGMA journal_mode = WAL");
-    QProcess shell;
-    shell.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")), {db});
-    ASSERT_TRUE(shell.waitForStarted());
-    shell.write("PRAGMA locking_mode = EXCLUSIVE;\nSELECT count(*) FROM fs_scripts;\nSELECT 'held';\n");
-    QByteArray said;
-    while (!said.contains("held") && shell.waitForReadyRead(60000))
-        said += shell.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("held"));
-
+    const QString hash = Sha256(db);
     const CliRun run = RunCli({"list", "--program-dir", folder.path()}, folder.path());
-    EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, EngineError + "database is locked.\n");
-    shell.write(".quit\n");
-    shell.closeWriteChannel();
-    EXPECT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, ListText);
+    EXPECT_EQ(Sha256(db), hash);
+    for (const QString& name : entries(folder.path()))
+        EXPECT_TRUE(name == "Trelvane.db" || name == "Trelvane.db-shm" || name == "Trelvane.db-wal")
+            << name.toStdString();
 }
 
 // A write lock that another process holds fails the read at once, with the engine's message.

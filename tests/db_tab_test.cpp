@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -63,6 +64,29 @@ TEST_F(DbTab, NothingTouchesTheStoreBeforeTheFirstSwitch) {
     clickTab(1);
     EXPECT_TRUE(window->scriptStore().FDConn.connected());
     EXPECT_EQ(tvtest::Sha256(dbPath), hash);
+    EXPECT_TRUE(notifier.errors.isEmpty());
+}
+
+// The program never writes a row, so closing writes nothing either: the committed frames of a
+// WAL store stay in its -wal file and none of the store's files changes.
+TEST_F(DbTab, AWalStoreKeepsTheBytesOfAllItsFilesAfterTheWindowCloses) {
+    makeStore({{1, "First", 0, "unit First;"}});
+    tvtest::CommitInWal(dbPath, "INSERT INTO fs_scripts (npp, mnemocode, its_lib, fs_script, "
+                                "mnemocode_lc) VALUES (2, 'InWal', 0, 'unit InWal;', 'inwal')");
+    const QStringList files = {dbPath, dbPath + "-wal", dbPath + "-shm"};
+    const auto fingerprint = [&] {
+        QStringList prints;
+        for (const QString& file : files)
+            prints << (tvtest::exists(file) ? tvtest::Sha256(file) : QStringLiteral("missing"));
+        return prints;
+    };
+    ASSERT_GT(QFileInfo(dbPath + "-wal").size(), 0);
+    const QStringList before = fingerprint();
+
+    clickTab(1);
+    EXPECT_EQ(gridColumn(1), (QStringList{"First", "InWal"}));
+    window.reset();
+    EXPECT_EQ(fingerprint(), before);
     EXPECT_TRUE(notifier.errors.isEmpty());
 }
 

@@ -154,8 +154,20 @@ TEST(MnemoWalk, PreconditionsDoNothing) {
 }
 
 TEST(MnemoWalk, NamesThatAreNotPlainFileNamesWriteNothing) {
-    const QString names[] = {"a\\b", "a/b", "../x",           "C:x", "a:b",
-                             ".",    "..",  u16(u"a\u0000b"), "a\tb"};
+    // Unpaired surrogates have no UTF-8 form: A\uD800x and A\uD801x would share one file.
+    const QString names[] = {"a\\b",
+                             "a/b",
+                             "../x",
+                             "C:x",
+                             "a:b",
+                             ".",
+                             "..",
+                             u16(u"a\u0000b"),
+                             "a\tb",
+                             u16(u"A\xD800x"),
+                             u16(u"A\xD801x"),
+                             u16(u"A\xDC00x"),
+                             u16(u"x\xDBFF")};
     for (const QString& name : names) {
         Library lib;
         lib.source.texts[LowerCase(name)] = "unit text";
@@ -219,4 +231,8 @@ TEST(MnemoWalk, AFileThatCannotBeCreatedStopsTheWalk) {
             << e.message().toStdString();
     }
     EXPECT_EQ(script.lines(), (QStringList{"uses", "A.pas,", "${B};"}));
+}
+
+TEST(MnemoWalk, SurrogatePairsMakePlainFileNames) {
+    EXPECT_TRUE(IsPlainFileName(u16(u"A\U0001F600x")));
 }

@@ -1,14 +1,42 @@
-// Saves the line "Яx" to the file named by its argument, in the user's locale's charset: the
-// save test runs it under a locale of its choosing.
+// Saves a library file in a process of its own, so that the save tests can choose its locale
+// (read once per process) or limit the size of the files it may write.
+//
+//   save_child PATH                          saves the line "Яx" in the locale's charset
+//   save_child PATH --file-size-limit=BYTES  saves a longer text under that limit; prints the
+//                                            error's message and exits 3 when the save fails
 
+#include "core/error.h"
 #include "core/line_list.h"
 
 #include <QString>
 #include <QStringList>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
 
 int main(int argc, char** argv) {
-    if (argc != 2)
+    if (argc == 2) {
+        tv::LineList(QStringList{QString::fromUtf8("Яx")})
+            .saveToFile(QString::fromLocal8Bit(argv[1]));
+        return 0;
+    }
+    const char* option = "--file-size-limit=";
+    if (argc != 3 || std::strncmp(argv[2], option, std::strlen(option)) != 0)
         return 2;
-    tv::LineList(QStringList{QString::fromUtf8("Яx")}).saveToFile(QString::fromLocal8Bit(argv[1]));
+    const rlim_t limit = rlim_t(std::atoll(argv[2] + std::strlen(option)));
+    std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
+    const rlimit rl{limit, limit};
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+        return 2;
+    const QStringList lines(int(limit / 8) * 4, QStringLiteral("line of text"));
+    try {
+        tv::LineList(lines).saveToFile(QString::fromLocal8Bit(argv[1]),
+                                       tv::SaveEncoding::singleByte("CP1251"));
+    } catch (const tv::Error& e) {
+        std::fputs(e.what(), stdout);
+        return 3;
+    }
     return 0;
 }

@@ -69,11 +69,6 @@ TEST(Save, FileThatCannotBeCreated) {
     EXPECT_FALSE(tvtest::exists(dir.file("missing")));
 }
 
-TEST(Save, FailedWriteIsAStreamWriteError) {
-    EXPECT_EQ(ErrorOf([] { LineList(QStringList{"a"}).saveToFile(QStringLiteral("/dev/full")); }),
-              QStringLiteral("Stream write error"));
-}
-
 // A process of its own saves under the locale set for it (the locale is read once per process).
 TEST(Save, UsesTheUserLocale) {
     tvtest::TempFolder dir;

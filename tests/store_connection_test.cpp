@@ -60,6 +60,24 @@ TEST_F(StoreConnection, AFailedConnectStaysClosedAndTheNextOpeningRetries) {
     }
 }
 
+// Without a program folder the path would be relative: nothing is opened or created in
+// whatever the current directory is.
+TEST_F(StoreConnection, ARelativePathIsNeverOpened) {
+    TempFolder cwd;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(cwd.path()));
+    for (const QString& path : {QString(), QStringLiteral("Trelvane.db")}) {
+        store->FDConn.setBeforeConnect([&](tv::store::Connection& Sender) {
+            Sender.params().setValue(QStringLiteral("Database"), path);
+        });
+        EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }),
+                  "[FireDAC][Phys][SQLite] ERROR: unable to open database file");
+        EXPECT_FALSE(store->FDConn.connected());
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(entries(cwd.path()).isEmpty());
+}
+
 TEST_F(StoreConnection, BeforeConnectPutsTheFileIntoTheProgramsFolder) {
     tv::LineList envVars(tv::EnvVars_Defaults());
     tv::EnvVars_Init(envVars, dir.file("Trelvane"));

@@ -71,6 +71,16 @@ void MakeStore(const QString& path, const QList<ScriptRow>& rows) {
     InsertRows(path, rows);
 }
 
+void CommitInWal(const QString& path, const QString& sql) {
+    Db db(path);
+    sqlite3_db_config(db.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
+    const QString all = "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0; " + sql;
+    char* error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db.db, all.toUtf8().constData(), nullptr, nullptr, &error), SQLITE_OK)
+        << (error ? error : "");
+    sqlite3_free(error);
+}
+
 QString Sha256(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));

@@ -36,6 +36,10 @@ void InsertRows(const QString& path, const QList<ScriptRow>& rows);
 // Creates the file with the standard table and these rows.
 void MakeStore(const QString& path, const QList<ScriptRow>& rows);
 
+// Switches the file to WAL and commits sql there, leaving the committed frames in its -wal file
+// (no checkpoint, also when the connection closes).
+void CommitInWal(const QString& path, const QString& sql);
+
 // SHA-256 of the file's bytes.
 QString Sha256(const QString& path);
 

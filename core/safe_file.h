@@ -1,0 +1,19 @@
+#pragma once
+
+// Writing a whole file so that it lands in its own folder, complete, or not at all.
+
+#include <QByteArray>
+#include <QString>
+
+namespace tv {
+
+// Replaces (or creates) the file at path with bytes. The bytes go to a new hidden temporary in
+// the same folder, created exclusively and never through a link, are flushed to disk, and the
+// temporary is then renamed over path. Whatever stood at path (a file, a link, a FIFO) is
+// replaced without being opened or followed, and stays as it was until the rename.
+// Raises "Cannot create file "<path>". <reason>" when the temporary cannot be made, when an
+// existing file at path may not be written, or when the rename fails; "Stream write error" when
+// a write fails part way. The temporary never outlives a failure.
+void WriteFileReplacing(const QString& path, const QByteArray& bytes);
+
+} // namespace tv

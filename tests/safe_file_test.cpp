@@ -1,0 +1,138 @@
+// The one writer of every file the program writes, against hostile and unlucky library folders.
+
+#include "core/error.h"
+#include "core/line_list.h"
+#include "tests/test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace tv;
+using tvtest::entries;
+using tvtest::ErrorOf;
+using tvtest::readBytes;
+using tvtest::writeBytes;
+
+namespace {
+
+// A library folder beside a folder of files that must never change.
+struct HostileFolder {
+    tvtest::TempFolder root;
+    QString lib() const { return root.path() + "lib/"; }
+    QString outside() const { return root.path() + "outside/"; }
+    QString target() const { return lib() + "X.pas"; }
+    QByteArray path(const QString& p) const { return p.toUtf8(); }
+
+    HostileFolder() {
+        QDir().mkpath(lib());
+        QDir().mkpath(outside());
+        writeBytes(outside() + "secret", "outside file");
+    }
+};
+
+const SaveEncoding& cp1251() {
+    static const SaveEncoding encoding = SaveEncoding::singleByte("CP1251");
+    return encoding;
+}
+
+} // namespace
+
+TEST(SafeWrite, HostileLibraryFolders) {
+    const struct {
+        const char* what;
+        std::function<void(const HostileFolder&)> prepare;
+        QString error; // empty: the write succeeds; else the start of the message
+    } cases[] = {
+        {"symbolic link to an outside file",
+         [](const HostileFolder& f) {
+             ASSERT_EQ(::symlink(f.path(f.outside() + "secret"), f.path(f.target())), 0);
+         },
+         ""},
+        {"dangling symbolic link",
+         [](const HostileFolder& f) {
+             ASSERT_EQ(::symlink(f.path(f.outside() + "created"), f.path(f.target())), 0);
+         },
+         ""},
+        {"hard link to an outside file",
+         [](const HostileFolder& f) {
+             ASSERT_EQ(::link(f.path(f.outside() + "secret"), f.path(f.target())), 0);
+         },
+         ""},
+        {"FIFO", [](const HostileFolder& f) { ASSERT_EQ(::mkfifo(f.path(f.target()), 0666), 0); },
+         ""},
+        {"existing longer file",
+         [](const HostileFolder& f) { writeBytes(f.target(), QByteArray(1000, 'z')); }, ""},
+        {"folder named like the file",
+         [](const HostileFolder& f) {
+             QDir().mkdir(f.target());
+             writeBytes(f.target() + "/inner", "kept");
+         },
+         "Cannot create file \"%1\". Is a directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostileFolder f;
+        c.prepare(f);
+        const QString message = ErrorOf([&] {
+            LineList(QStringList{"unit X;", "end."}).saveToFile(f.target(), cp1251());
+        });
+
+        EXPECT_EQ(readBytes(f.outside() + "secret"), QByteArray("outside file"));
+        EXPECT_EQ(entries(f.outside()), QStringList{"secret"});
+        EXPECT_EQ(entries(f.lib()), QStringList{"X.pas"}); // no temporary left behind
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(message, QString());
+            const QFileInfo written(f.target());
+            EXPECT_TRUE(written.isFile() && !written.isSymLink());
+            EXPECT_EQ(readBytes(f.target()), QByteArray("unit X;\r\nend.\r\n"));
+        } else {
+            EXPECT_EQ(message, c.error.arg(f.target()));
+            EXPECT_EQ(readBytes(f.target() + "/inner"), QByteArray("kept"));
+        }
+    }
+}
+
+// A write that fails part way (here: the file size limit of a child process) keeps the old file
+// whole and leaves no temporary behind.
+TEST(SafeWrite, AWriteFailingPartWayKeepsTheOldFile) {
+    tvtest::TempFolder dir;
+    const QString target = dir.file("lib.pas");
+    writeBytes(target, "the previous good library");
+    QProcess child;
+    child.start(QStringLiteral(SAVE_CHILD_PATH),
+                {target, QStringLiteral("--file-size-limit=4096")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitCode(), 3) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()),
+              QStringLiteral("Stream write error"));
+    EXPECT_EQ(readBytes(target), QByteArray("the previous good library"));
+    EXPECT_EQ(entries(dir.path()), QStringList{"lib.pas"});
+}
+
+TEST(SafeWrite, KeepsTheReplacedFilesPermissions) {
+    tvtest::TempFolder dir;
+    const QString target = dir.file("lib.pas");
+    writeBytes(target, "old");
+    ASSERT_EQ(::chmod(target.toUtf8().constData(), 0640), 0);
+    LineList(QStringList{"new"}).saveToFile(target, cp1251());
+    struct stat st {};
+    ASSERT_EQ(::stat(target.toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(readBytes(target), QByteArray("new\r\n"));
+}
+
+// A library folder that is itself a symbolic link is still the folder: the file lands in the
+// folder it points to.
+TEST(SafeWrite, ALinkedLibraryFolderStillCountsAsTheFolder) {
+    tvtest::TempFolder root;
+    QDir().mkdir(root.file("real"));
+    ASSERT_EQ(
+        ::symlink(root.file("real").toUtf8().constData(), root.file("lib").toUtf8().constData()),
+        0);
+    LineList(QStringList{"unit X;"}).saveToFile(root.file("lib/X.pas"), cp1251());
+    EXPECT_EQ(entries(root.file("real")), QStringList{"X.pas"});
+    EXPECT_EQ(readBytes(root.file("real/X.pas")), QByteArray("unit X;\r\n"));
+}
