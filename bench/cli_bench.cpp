@@ -70,8 +70,8 @@ void benchExpand(const QString& cli, const QString& dir) {
     std::string vars;
     for (const QString& v : bench::ScriptVars)
         vars += " --var " + quoted(v);
-    const std::string ours = quoted(cli) + " expand " + quoted(in) + vars + " -o " +
-                             quoted(dir + "/ours.txt");
+    const std::string ours =
+        quoted(cli) + " expand " + quoted(in) + vars + " -o " + quoted(dir + "/ours.txt");
     const std::string perl =
         "perl -CSD -pe 's/[\\x00-\\x20]+\\z//; "
         "s/\\$\\(app_dir\\)/\\/home\\/user\\/programs\\/trelvane\\//gi; "
@@ -177,8 +177,8 @@ void benchExportAll(const QString& cli, const QString& dir) {
     QDir().mkpath(program);
     const QString db = program + "/Trelvane.db";
     makeStore(db);
-    const std::string command = quoted(cli) + " export --all --out-dir " +
-                                quoted(dir + "/deploy") + " --program-dir " + quoted(program);
+    const std::string command = quoted(cli) + " export --all --out-dir " + quoted(dir + "/deploy") +
+                                " --program-dir " + quoted(program);
     double tOurs = 1e30;
     for (int round = 0; round < 2; ++round) {
         QDir(program + "/FS").removeRecursively();
@@ -209,9 +209,9 @@ void benchExportAll(const QString& cli, const QString& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const QString cli = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                 : QFileInfo(QFile::symLinkTarget("/proc/self/exe")).path() +
-                                       "/trelvane-cli";
+    const QString cli =
+        argc > 1 ? QString::fromLocal8Bit(argv[1])
+                 : QFileInfo(QFile::symLinkTarget("/proc/self/exe")).path() + "/trelvane-cli";
     if (!QFileInfo(cli).isExecutable()) {
         std::fprintf(stderr, "no trelvane-cli at %s\n", qPrintable(cli));
         return 2;

@@ -2,9 +2,9 @@
 
 #include "core/error.h"
 #include "core/line_list.h"
+#include "core/safe_file.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -16,20 +16,6 @@ QString systemReason() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-void writeAll(int fd, QByteArrayView bytes) {
-    const char* data = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            throw Error(QStringLiteral("Stream write error"));
-        data += written;
-        left -= written;
-    }
-}
-
 } // namespace
 
 void PrintMessage(const QString& text) {
@@ -39,12 +25,7 @@ void PrintMessage(const QString& text) {
         out += "trelvane-cli: " + line.toUtf8() + '\n';
     if (lines.isEmpty())
         out = "trelvane-cli: \n";
-    std::fflush(stdout);
-    try {
-        writeAll(STDERR_FILENO, out);
-    } catch (const Error&) {
-        // Nowhere left to say it.
-    }
+    WriteAll(STDERR_FILENO, out); // when that fails there is nowhere left to say so
 }
 
 void StderrNotifier::showMessage(const QString& text, int, int) {
@@ -55,26 +36,16 @@ void StderrNotifier::showError(const QString& text) {
     PrintMessage(text);
 }
 
-Output::~Output() {
-    if (fd_ >= 0 && fd_ != STDOUT_FILENO)
-        ::close(fd_);
-}
-
-void Output::touch() {
-    if (fd_ >= 0)
-        return;
-    if (!path_) {
-        fd_ = STDOUT_FILENO;
-        return;
-    }
-    fd_ = ::open(path_->toUtf8().constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        throw Error(QStringLiteral("Cannot create file \"%1\". %2").arg(*path_, systemReason()));
-}
-
 void Output::write(QByteArrayView bytes) {
-    touch();
-    writeAll(fd_, bytes);
+    if (path_)
+        held_.append(bytes);
+    else if (!WriteAll(STDOUT_FILENO, bytes))
+        throw Error(QStringLiteral("Stream write error"));
+}
+
+void Output::finish() {
+    if (path_)
+        WriteFileReplacing(*path_, held_);
 }
 
 QByteArray ReadInput(const QString& path) {

@@ -21,22 +21,20 @@ public:
     void showError(const QString& text) override;
 };
 
-// Standard output, or a file created (or emptied) at its first write. Raises "Cannot create
-// file ..." when the file cannot be opened, "Stream write error" when a write fails.
+// Standard output, written as it comes; or a file, written whole and safely (a temporary
+// renamed over it) by finish(), so that a failed run leaves the file as it was. Raises
+// "Stream write error" when standard output fails, and what WriteFileReplacing raises.
 class Output {
 public:
     explicit Output(std::optional<QString> path = std::nullopt) : path_(std::move(path)) {}
-    Output(const Output&) = delete;
-    Output& operator=(const Output&) = delete;
-    ~Output();
 
     void write(QByteArrayView bytes);
-    // Opens (and so empties) the file even when nothing is written.
-    void touch();
+    // Writes the file (empty when nothing came); nothing more for standard output.
+    void finish();
 
 private:
     std::optional<QString> path_;
-    int fd_ = -1;
+    QByteArray held_;
 };
 
 // The whole of standard input, or of the file at path ("-" for standard input). Raises

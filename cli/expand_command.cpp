@@ -60,7 +60,7 @@ int RunExpand(const Options& o) {
     qsizetype warnings = 0;
     for (const QString& name : o.files.isEmpty() ? QStringList{QStringLiteral("-")} : o.files)
         warnings += expandInput(out, name, vars, o);
-    out.touch(); // OUT exists afterwards, even for empty input
+    out.finish();
     return o.strict && warnings > 0 ? 1 : 0;
 }
 

@@ -87,7 +87,8 @@ void writeToFolder(ExportRecord& record, const LineList& script, const QString& 
     const QString path = dir + name + QStringLiteral(".pas");
     if (taken.contains(path))
         record.walk.warnings.push_back(
-            {name, 0, QString(), QStringLiteral("replaces the file of an earlier script: %1").arg(path)});
+            {name, 0, QString(),
+             QStringLiteral("replaces the file of an earlier script: %1").arg(path)});
     taken.insert(path);
     record.output = path;
     record.outputBytes = SaveLines(path, script, dryRun);
@@ -101,9 +102,11 @@ void writeOutput(ExportRecord& record, const LineList& script, const Options& o)
         record.outputBytes = bytes.size();
     if (o.dryRun)
         return;
-    if (o.out || !o.json)
-        Output(o.out).write(bytes);
-    else
+    if (o.out || !o.json) {
+        Output out(o.out);
+        out.write(bytes);
+        out.finish();
+    } else
         record.text = QString::fromUtf8(bytes);
 }
 

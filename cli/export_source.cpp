@@ -45,8 +45,8 @@ LibraryScript ExportSource::findLibrary(const QString& sMnemo) {
 // followed.
 LibraryScript ExportSource::resolveDeep(const QString& sMnemo, LibraryScript lib) {
     const QString key = LowerCase(sMnemo);
-    const auto cycleStart = std::find_if(open_.begin(), open_.end(),
-                                         [&](const Open& o) { return o.key == key; });
+    const auto cycleStart =
+        std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.key == key; });
     if (cycleStart != open_.end()) {
         QStringList names;
         for (auto it = cycleStart; it != open_.end(); ++it)
@@ -86,8 +86,8 @@ bool ExportSource::libraryFolderReady(const QString& sDir) {
 
 std::optional<qint64> ExportSource::saveLibrary(const QString& path, const LineList& lines) {
     if (mode_.deep) {
-        const bool opened = std::any_of(open_.begin(), open_.end(),
-                                        [&](const Open& o) { return o.path == path; });
+        const bool opened =
+            std::any_of(open_.begin(), open_.end(), [&](const Open& o) { return o.path == path; });
         if (opened || written_.contains(path))
             return std::nullopt; // written once, with its section resolved
         written_.insert(path);

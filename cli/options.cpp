@@ -21,8 +21,8 @@ qint64 positiveId(const QString& value) {
     bool ok = false;
     const qint64 id = value.toLongLong(&ok);
     if (!ok || id <= 0)
-        throw UsageError(QStringLiteral("--id takes a whole number greater than 0, not \"%1\"")
-                             .arg(value));
+        throw UsageError(
+            QStringLiteral("--id takes a whole number greater than 0, not \"%1\"").arg(value));
     return id;
 }
 
@@ -46,26 +46,41 @@ const std::vector<OptionSpec>& specs() {
     static const std::vector<OptionSpec> table = {
         {{"-h", "--help"}, false, {}, [](Options& o, const QString&) { o.help = true; }},
         {{"--version"}, false, {}, [](Options& o, const QString&) { o.version = true; }},
-        {{"--program-dir"}, true, {},
+        {{"--program-dir"},
+         true,
+         {},
          [](Options& o, const QString& v) { once(o.programDir, v, "--program-dir"); }},
         {{"--store"}, true, {}, [](Options& o, const QString& v) { once(o.store, v, "--store"); }},
         {{"--var"}, true, {}, [](Options& o, const QString& v) { o.vars.append(variable(v)); }},
         {{"--strict"}, false, {}, [](Options& o, const QString&) { o.strict = true; }},
-        {{"-o", "--output"}, true, {C::Expand, C::Export},
+        {{"-o", "--output"},
+         true,
+         {C::Expand, C::Export},
          [](Options& o, const QString& v) { once(o.out, v, "-o"); }},
-        {{"--crlf"}, false, {C::Expand, C::Export},
+        {{"--crlf"},
+         false,
+         {C::Expand, C::Export},
          [](Options& o, const QString&) { o.crlf = true; }},
-        {{"--json"}, false, {C::List, C::Export}, [](Options& o, const QString&) { o.json = true; }},
-        {{"--id"}, true, {C::Export},
+        {{"--json"},
+         false,
+         {C::List, C::Export},
+         [](Options& o, const QString&) { o.json = true; }},
+        {{"--id"},
+         true,
+         {C::Export},
          [](Options& o, const QString& v) {
              if (o.id)
                  throw UsageError(QStringLiteral("--id given twice"));
              o.id = positiveId(v);
          }},
-        {{"--mnemocode"}, true, {C::Export},
+        {{"--mnemocode"},
+         true,
+         {C::Export},
          [](Options& o, const QString& v) { once(o.mnemocode, v, "--mnemocode"); }},
         {{"--all"}, false, {C::Export}, [](Options& o, const QString&) { o.all = true; }},
-        {{"--out-dir"}, true, {C::Export},
+        {{"--out-dir"},
+         true,
+         {C::Export},
          [](Options& o, const QString& v) { once(o.outDir, v, "--out-dir"); }},
         {{"--dry-run"}, false, {C::Export}, [](Options& o, const QString&) { o.dryRun = true; }},
         {{"--deep"}, false, {C::Export}, [](Options& o, const QString&) { o.deep = true; }},

@@ -80,10 +80,8 @@ QJsonObject RecordJson(const ExportRecord& record) {
                                       {"why", UnresolvedText(u.why)}});
     QJsonArray warnings;
     for (const WalkWarning& w : record.walk.warnings)
-        warnings.append(QJsonObject{{"script", w.script},
-                                    {"line", w.line},
-                                    {"mnemocode", w.mnemocode},
-                                    {"text", w.text}});
+        warnings.append(QJsonObject{
+            {"script", w.script}, {"line", w.line}, {"mnemocode", w.mnemocode}, {"text", w.text}});
     QJsonObject object{{"id", record.id},
                        {"mnemocode", record.mnemocode},
                        {"output", record.output ? QJsonValue(*record.output) : QJsonValue()},

@@ -79,8 +79,7 @@ std::vector<WalkWarning> LeftoverMacros(QStringView text, const LineList& vars,
     qsizetype line = firstLine;
     qsizetype counted = 0; // line breaks before `counted` are in `line`
     const qsizetype n = text.size();
-    for (qsizetype at = IndexOfUnit(text, u'$', 0); at >= 0;
-         at = IndexOfUnit(text, u'$', at + 1)) {
+    for (qsizetype at = IndexOfUnit(text, u'$', 0); at >= 0; at = IndexOfUnit(text, u'$', at + 1)) {
         if (at + 1 >= n || text[at + 1] != u'(')
             continue;
         const qsizetype end = lineEnd(text, at);

@@ -120,9 +120,9 @@ bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,
                     record.written(path, Q->saveLibrary(path, ListScr), lib, sMnemo);
                 } else {
                     record.unresolved(i, sMnemo,
-                                      !lib.found                ? UnresolvedWhy::NoSuchLibrary
-                                      : ListScr.count() == 0    ? UnresolvedWhy::BlankLibrary
-                                                                : UnresolvedWhy::RefusedFileName);
+                                      !lib.found             ? UnresolvedWhy::NoSuchLibrary
+                                      : ListScr.count() == 0 ? UnresolvedWhy::BlankLibrary
+                                                             : UnresolvedWhy::RefusedFileName);
                 }
                 ListScr.clear();
                 const QString stored = scrText->get(i);

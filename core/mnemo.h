@@ -13,8 +13,8 @@ namespace tv {
 
 // A library script as a lookup found it.
 struct LibraryScript {
-    QString text;     // trimmed; empty when no row matched or the row's text is blank
-    qint64 id = 0;    // the row's id; 0 when the source cannot tell
+    QString text;       // trimmed; empty when no row matched or the row's text is blank
+    qint64 id = 0;      // the row's id; 0 when the source cannot tell
     bool found = false; // a library row matched (blank text or not)
     QString warning;    // the source's note on this reference (a cycle, say), recorded with
                         // the reference's line
@@ -53,7 +53,7 @@ struct WrittenFile {
 };
 
 struct UnresolvedReference {
-    QString script; // WalkResult::script when the walk met it
+    QString script;     // WalkResult::script when the walk met it
     qsizetype line = 0; // 1-based
     QString mnemocode;
     UnresolvedWhy why = UnresolvedWhy::NoSuchLibrary;
@@ -88,7 +88,6 @@ bool IsPlainFileName(const QString& sMnemo);
 // library directory. False, having done nothing, when a precondition fails. What was written,
 // left unresolved or warned about is appended to result when one is given.
 bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,
-                                        const LineList* List_EnvVars,
-                                        WalkResult* result = nullptr);
+                                        const LineList* List_EnvVars, WalkResult* result = nullptr);
 
 } // namespace tv

@@ -85,10 +85,9 @@ std::optional<qint64> FS_IdFromDB(Query* Q, const QString& ScrMnemo, bool ItsLib
     const auto filter = mnemoFilter(ScrMnemo, ItsLibOnly);
     if (!filter)
         return std::nullopt;
-    const QString id =
-        DB_Table_Field_AsString(Q, QStringLiteral("fs_scripts"), QStringLiteral("id"),
-                                filter->sFilter, QString(), QString(), true, filter->params,
-                                notifier);
+    const QString id = DB_Table_Field_AsString(Q, QStringLiteral("fs_scripts"),
+                                               QStringLiteral("id"), filter->sFilter, QString(),
+                                               QString(), true, filter->params, notifier);
     if (id.isEmpty())
         return std::nullopt;
     return id.toLongLong();

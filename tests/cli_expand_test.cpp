@@ -45,7 +45,9 @@ TEST(CliExpand, Table) {
          ""},
         {"files in turn, - for standard input",
          {"expand", "a.pas", "-", "b.pas", "--program-dir", "{dir}"},
-         {{"a.pas", "A $(App_Dir)"}, {"b.pas", "\xEF\xBB\xBF" "B\r\n\r\n"}},
+         {{"a.pas", "A $(App_Dir)"},
+          {"b.pas", "\xEF\xBB\xBF"
+                    "B\r\n\r\n"}},
          "S\n",
          0,
          "A {dir}\nS\nB\n\n",
@@ -67,8 +69,8 @@ TEST(CliExpand, Table) {
          "",
          {{"res.pas", ""}}},
         {"--var replaces, adds and removes path variables, in order",
-         {"expand", "--var", "lib_dir=L/", "--var", "New=$(Lib_Dir)v", "--var", "Scr_Dir=",
-          "--program-dir", "{dir}"},
+         {"expand", "--var", "lib_dir=L/", "--var", "New=$(Lib_Dir)v", "--var",
+          "Scr_Dir=", "--program-dir", "{dir}"},
          {},
          "$(Scr_Dir)|$(new)|$(Lib_Dir)|$(App_Dir)",
          0,
@@ -104,13 +106,7 @@ TEST(CliExpand, Table) {
          0,
          "$(Scr_Dir) t\n",
          ""},
-        {"empty input, empty output",
-         {"expand", "-"},
-         {},
-         {},
-         0,
-         "",
-         ""},
+        {"empty input, empty output", {"expand", "-"}, {}, {}, 0, "", ""},
         {"a missing file",
          {"expand", "nope.pas"},
          {},
@@ -198,7 +194,8 @@ TEST(CliUsage, HelpIsTheReadmesTextAndVersion) {
         EXPECT_EQ(help.err, "");
         EXPECT_TRUE(help.out.startsWith(UsageLines()));
         EXPECT_TRUE(text.contains("\n```\n" + help.out + "```\n"))
-            << "README.md's \"Command line\" section does not show:\n" << help.out.toStdString();
+            << "README.md's \"Command line\" section does not show:\n"
+            << help.out.toStdString();
     }
     const CliRun version = RunCli({"--version"}, folder.path());
     EXPECT_EQ(version.exitCode, 0);

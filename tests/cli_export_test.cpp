@@ -94,9 +94,7 @@ TEST(CliExport, Table) {
          0,
          MainOut,
          MainWarnings,
-         {{"*", "FS\nTrelvane.db"},
-          {"FS/lib/Lib_A.pas", libA},
-          {"FS/lib/lib_b.pas", libB}}},
+         {{"*", "FS\nTrelvane.db"}, {"FS/lib/Lib_A.pas", libA}, {"FS/lib/lib_b.pas", libB}}},
         {"--mnemocode in another letter case, --crlf, -o",
          {"export", "--mnemocode", "MAIN", "--crlf", "-o", "out.pas", "--program-dir", "{dir}"},
          {},
@@ -178,6 +176,13 @@ TEST(CliExport, Table) {
          "",
          "trelvane-cli: Cannot create file \"{dir}FS/lib/lib_b.pas\". *",
          {{"FS/lib/Lib_A.pas", libA}}},
+        {"--all into a folder that cannot be created",
+         {"export", "--all", "--out-dir", "f/out", "--program-dir", "{dir}"},
+         {{"f", "a file in the way"}},
+         {},
+         1,
+         "",
+         "trelvane-cli: Cannot create folder \"f/out\"\n"},
         {"a missing store",
          {"export", "--id", "1", "--store", "none.db", "--program-dir", "{dir}"},
          {},
@@ -193,9 +198,8 @@ TEST(CliExport, Table) {
 TEST(CliExport, JsonRecord) {
     TempFolder folder;
     makeExportStore(folder.file("Trelvane.db"));
-    const CliRun run =
-        RunCli({"export", "--id", "1", "--deep", "--json", "--program-dir", folder.path()},
-               folder.path());
+    const CliRun run = RunCli(
+        {"export", "--id", "1", "--deep", "--json", "--program-dir", folder.path()}, folder.path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.err, MainWarnings);
     const QJsonObject record = QJsonDocument::fromJson(run.out).object();
@@ -227,9 +231,9 @@ TEST(CliExport, JsonRecord) {
     EXPECT_EQ(warnings[0].toObject()["line"].toInteger(), 9);
 
     // With -o the script goes to its file and the record says where.
-    const CliRun toFile = RunCli({"export", "--id", "1", "--json", "-o", "out.pas",
-                                  "--program-dir", folder.path()},
-                                 folder.path());
+    const CliRun toFile =
+        RunCli({"export", "--id", "1", "--json", "-o", "out.pas", "--program-dir", folder.path()},
+               folder.path());
     const QJsonObject written = QJsonDocument::fromJson(toFile.out).object();
     EXPECT_EQ(written["output"].toString(), "out.pas");
     EXPECT_EQ(written["output_bytes"].toInteger(), Expand(MainOut, folder.path()).size());
@@ -259,8 +263,8 @@ TEST(CliExport, AFailedLookupShowsItsStatement) {
               SQLITE_OK);
     sqlite3_close(raw);
 
-    const CliRun run = RunCli({"export", "--id", "1", "--program-dir", folder.path()},
-                              folder.path());
+    const CliRun run =
+        RunCli({"export", "--id", "1", "--program-dir", folder.path()}, folder.path());
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.toStdString(), "trelvane-cli: select\n"
@@ -293,9 +297,8 @@ TEST(CliExport, AllScripts) {
                 "VALUES (0, 'Minus', 0, -1, 'minus', 'minus')");
     const QString hash = Sha256(db);
     const QString out = folder.path() + "out/";
-    const CliRun run = RunCli({"export", "--all", "--out-dir", "out", "--program-dir",
-                               folder.path()},
-                              folder.path());
+    const CliRun run = RunCli(
+        {"export", "--all", "--out-dir", "out", "--program-dir", folder.path()}, folder.path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err.toStdString(),
@@ -334,9 +337,9 @@ TEST(CliExport, AllOfTheSampleStore) {
     QFile sql(QStringLiteral(TRELVANE_SOURCE_DIR "/sample/Trelvane.sql"));
     ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
     ExecSql(folder.file("Trelvane.db"), QString::fromUtf8(sql.readAll()));
-    const CliRun all = RunCli({"export", "--all", "--out-dir", folder.path() + "out",
-                               "--program-dir", folder.path()},
-                              folder.path());
+    const CliRun all = RunCli(
+        {"export", "--all", "--out-dir", folder.path() + "out", "--program-dir", folder.path()},
+        folder.path());
     EXPECT_EQ(all.exitCode, 0);
     EXPECT_EQ(all.err, "");
     const QString report = u16(u"Отчёт_Слова");
@@ -344,13 +347,13 @@ TEST(CliExport, AllOfTheSampleStore) {
     EXPECT_EQ(entries(folder.path() + "FS/lib"),
               (QStringList{"FS_Strings.pas", u16(u"FS_Библиотека_01.pas"), "fs_strings.pas"}));
     for (const QString& name : {report, QStringLiteral("Hello_Plain")}) {
-        const CliRun one = RunCli({"export", "--mnemocode", name, "--program-dir", folder.path()},
-                                  folder.path());
+        const CliRun one =
+            RunCli({"export", "--mnemocode", name, "--program-dir", folder.path()}, folder.path());
         EXPECT_EQ(one.exitCode, 0);
         EXPECT_EQ(readBytes(folder.path() + "out/" + name + ".pas"),
                   saved(QString::fromUtf8(one.out)));
     }
-    const CliRun one = RunCli({"export", "--mnemocode", report, "--program-dir", folder.path()},
-                              folder.path());
+    const CliRun one =
+        RunCli({"export", "--mnemocode", report, "--program-dir", folder.path()}, folder.path());
     EXPECT_TRUE(one.out.contains(("  '" + folder.path() + "FS/lib/FS_Strings.pas';\n").toUtf8()));
 }

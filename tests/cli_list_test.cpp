@@ -7,10 +7,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 using namespace tvtest;
 
@@ -80,13 +80,13 @@ TEST(CliList, Json) {
     EXPECT_EQ(run.err, "");
     const QJsonArray rows = QJsonDocument::fromJson(run.out).array();
     ASSERT_EQ(rows.size(), 6);
-    EXPECT_EQ(rows[0].toObject(), (QJsonObject{{"npp", QJsonValue()},
-                                               {"mnemocode", "No_Npp"},
-                                               {"its_lib", true},
-                                               {"id", 4}}));
+    EXPECT_EQ(rows[0].toObject(),
+              (QJsonObject{
+                  {"npp", QJsonValue()}, {"mnemocode", "No_Npp"}, {"its_lib", true}, {"id", 4}}));
     EXPECT_EQ(rows[1].toObject()["mnemocode"].toString(), u16(u"Библ\tиотека"));
-    EXPECT_EQ(rows[2].toObject(),
-              (QJsonObject{{"npp", 2}, {"mnemocode", "Null_Lib"}, {"its_lib", QJsonValue()}, {"id", 3}}));
+    EXPECT_EQ(
+        rows[2].toObject(),
+        (QJsonObject{{"npp", 2}, {"mnemocode", "Null_Lib"}, {"its_lib", QJsonValue()}, {"id", 3}}));
     EXPECT_EQ(rows[4].toObject(),
               (QJsonObject{{"npp", 4}, {"mnemocode", "Minus"}, {"its_lib", false}, {"id", -7}}));
 }
@@ -142,17 +142,21 @@ TEST(CliList, BesideTheWindowsConnection) {
         window.FDConn.setBeforeConnect([&](tv::store::Connection& Sender) {
             Sender.params().setValue(QStringLiteral("Database"), db);
         });
+        // Hashed before the window opens it: closing any other handle on the file would drop the
+        // window's locks (POSIX locks belong to the process).
+        const QString hash = Sha256(db);
         window.qScr.open();
         const QStringList files = entries(folder.path());
-        const QString hash = Sha256(db);
 
         const CliRun run = RunCli({"list", "--program-dir", folder.path()}, folder.path());
         EXPECT_EQ(run.exitCode, wal ? 1 : 0);
         EXPECT_EQ(run.out, wal ? QByteArray() : ListText);
         EXPECT_EQ(run.err, wal ? EngineError + "database is locked.\n" : QByteArray());
-        EXPECT_EQ(Sha256(db), hash);
         EXPECT_EQ(entries(folder.path()), files);
         EXPECT_EQ(window.qScr.recordCount(), 6);
+        window.qScr.close();
+        window.FDConn.close();
+        EXPECT_EQ(Sha256(db), hash);
     }
 }
 
