@@ -8,6 +8,7 @@ add_executable(db_tab_tests
     db_tab_fixture.h
     db_tab_test.cpp
     db_tab_grid_test.cpp
+    parse_report_test.cpp
 )
 target_include_directories(db_tab_tests PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(db_tab_tests PRIVATE ui Qt6::Test GTest::gtest)

@@ -14,13 +14,14 @@ ExportReport::ExportReport() {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }
 
-void ExportReport::showWritten(const QStringList& paths, const QString& libraryFolder) {
+void ExportReport::showWritten(const std::vector<WrittenFile>& written,
+                               const QString& libraryFolder) {
     QStringList files;
     QSet<QString> seen;
-    for (const QString& path : paths)
-        if (!seen.contains(path)) {
-            seen.insert(path);
-            files.append(path);
+    for (const WrittenFile& file : written)
+        if (!seen.contains(file.path)) {
+            seen.insert(file.path);
+            files.append(file.path);
         }
     setText(QStringLiteral("Выгружено файлов: %1 в %2")
                 .arg(QString::number(files.size()), libraryFolder));
@@ -31,6 +32,11 @@ void ExportReport::showWritten(const QStringList& paths, const QString& libraryF
     setToolTip(lines.isEmpty() ? QString()
                                : QStringLiteral("<p style='white-space:pre'>%1</p>")
                                      .arg(lines.join(QStringLiteral("<br>"))));
+}
+
+void ExportReport::reset() {
+    clear();
+    setToolTip(QString());
 }
 
 } // namespace tv

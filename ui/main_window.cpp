@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "core/mnemo.h"
+#include "core/unresolved_marks.h"
 #include "ui/app_title.h"
 #include "ui/dialog_notifier.h"
 #include "ui/export_report.h"
@@ -8,12 +9,14 @@
 #include "ui/find_bar.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
+#include "ui/reference_marks.h"
 #include "ui/site.h"
 #include "ui/wait_cursor.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -98,6 +101,8 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     for (EditorPane* pane :
          {files_.fsSyntaxMemo1, files_.fsSyntaxMemo2, db_.fsSyntaxMemo3, db_.fsSyntaxMemo4})
         new FindBar(pane);
+    new ReferenceMarks(files_.fsSyntaxMemo2);
+    new ReferenceMarks(db_.fsSyntaxMemo4);
     new FileDrop(files_.fsSyntaxMemo1->editor()->viewport(), [this](const QString& path) {
         RunHandler(*notifier_, [this, &path] { OpenScriptFile(path); });
     });
@@ -130,11 +135,14 @@ void TfMain::SpeedButton1Click() {
     const WaitCursor wait;
     files_.fsSyntaxMemo2->setText(files_.fsSyntaxMemo1->text());
     tarvBase_Main_Script_EnvVars_Prepare(&files_.fsSyntaxMemo2->lines(), &files_.Memo_EV->lines());
+    ReferenceMarks::of(files_.fsSyntaxMemo2)
+        ->show(UnresolvedMarks(files_.fsSyntaxMemo2->lines().lines(), nullptr,
+                               &files_.Memo_EV->lines()));
 }
 
 void TfMain::pcMainChange() {
     QCoreApplication::processEvents();
-    exportReport_->clear();
+    exportReport_->reset();
     store_.qScr.close();
     db_.fsSyntaxMemo3->clear();
     db_.fsSyntaxMemo4->clear();
@@ -147,7 +155,7 @@ void TfMain::pcMainChange() {
 
 void TfMain::sbFS_Parsing_from_DBClick() {
     QCoreApplication::processEvents();
-    exportReport_->clear();
+    exportReport_->reset();
     db_.fsSyntaxMemo4->clear();
     if (!DirExists(DirName_from_List_EnvVars(&files_.Memo_EV->lines()))) {
         notifier_->showMessage(
@@ -159,9 +167,18 @@ void TfMain::sbFS_Parsing_from_DBClick() {
         return;
     const WaitCursor wait;
     db_.fsSyntaxMemo4->setText(db_.fsSyntaxMemo3->text());
+    WalkResult walked;
+    // What the walk wrote is reported even when an error stops it: those files stay.
+    const auto report = qScopeGuard([&] {
+        exportReport_->showWritten(walked.files,
+                                   DirName_from_List_EnvVars(&files_.Memo_EV->lines()));
+    });
     tarvBase_Main_Script_Mnemo_Prepare(&store_, &db_.fsSyntaxMemo4->lines(),
-                                       &files_.Memo_EV->lines());
+                                       &files_.Memo_EV->lines(), &walked);
     tarvBase_Main_Script_EnvVars_Prepare(&db_.fsSyntaxMemo4->lines(), &files_.Memo_EV->lines());
+    ReferenceMarks::of(db_.fsSyntaxMemo4)
+        ->show(UnresolvedMarks(db_.fsSyntaxMemo4->lines().lines(), &walked,
+                               &files_.Memo_EV->lines()));
 }
 
 void TfMain::FDConnBeforeConnect(store::Connection& Sender) {
@@ -184,7 +201,7 @@ void TfMain::qScrBeforeClose(store::Query&) {
 // The source pane shows the current row's script, for a row with a real id only; the result
 // pane is emptied, since a result never outlives its row.
 void TfMain::showCurrentScript() {
-    exportReport_->clear();
+    exportReport_->reset();
     db_.fsSyntaxMemo3->clear();
     db_.fsSyntaxMemo4->clear();
     if (store_.qScr.fieldByName(u"id").asInteger() > 0)
