@@ -19,8 +19,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QToolTip>
 #include <QToolButton>
+#include <QToolTip>
 #include <QWindow>
 #include <Qsci/qsciscintilla.h>
 #include <cstdio>
@@ -47,9 +47,10 @@ bool makeStore(const QString& sqlPath, const QString& dbPath) {
         return false;
     }
     sqlite3* db = nullptr;
-    bool made = sqlite3_open(dbPath.toUtf8().constData(), &db) == SQLITE_OK &&
-                sqlite3_exec(db, sql.readAll().constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
-                sqlite3_exec(db, IncompleteScript, nullptr, nullptr, nullptr) == SQLITE_OK;
+    bool made =
+        sqlite3_open(dbPath.toUtf8().constData(), &db) == SQLITE_OK &&
+        sqlite3_exec(db, sql.readAll().constData(), nullptr, nullptr, nullptr) == SQLITE_OK &&
+        sqlite3_exec(db, IncompleteScript, nullptr, nullptr, nullptr) == SQLITE_OK;
     if (!made)
         std::fprintf(stderr, "cannot make %s: %s\n", qPrintable(dbPath), sqlite3_errmsg(db));
     sqlite3_close(db);
@@ -79,8 +80,10 @@ bool restOnMark(tv::EditorPane& pane, const QString& text) {
         return false;
     }
     const long position = long(at) + 2;
-    const int x = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, position));
-    const int y = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, position));
+    const int x =
+        int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, position));
+    const int y =
+        int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, position));
     const int lineHeight = int(editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
     emit editor->SCN_DWELLSTART(int(position), x, y + lineHeight);
     return true;

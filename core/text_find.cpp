@@ -16,8 +16,8 @@ bool wholeWordAt(QStringView text, qsizetype start, qsizetype length) {
 }
 
 // The first (last) acceptable match starting at or after from (at or before from), or -1.
-qsizetype scan(QStringView hay, QStringView needle, QStringView text, qsizetype from,
-               bool forward, bool wholeWord) {
+qsizetype scan(QStringView hay, QStringView needle, QStringView text, qsizetype from, bool forward,
+               bool wholeWord) {
     while (from >= 0 && from <= hay.size()) {
         const qsizetype at = forward ? hay.indexOf(needle, from) : hay.lastIndexOf(needle, from);
         if (at < 0)
@@ -42,11 +42,11 @@ TextMatch FindInText(QStringView text, QStringView needle, qsizetype selectionSt
     const QStringView pattern = options.matchCase ? needle : QStringView(mappedNeedle);
     const qsizetype last = text.size() - needle.size();
 
-    qsizetype at = forward ? scan(hay, pattern, text, selectionEnd, true, options.wholeWord)
-                   : selectionStart - needle.size() >= 0
-                       ? scan(hay, pattern, text, selectionStart - needle.size(), false,
-                              options.wholeWord)
-                       : -1;
+    qsizetype at =
+        forward ? scan(hay, pattern, text, selectionEnd, true, options.wholeWord)
+        : selectionStart - needle.size() >= 0
+            ? scan(hay, pattern, text, selectionStart - needle.size(), false, options.wholeWord)
+            : -1;
     if (at < 0)
         at = scan(hay, pattern, text, forward ? 0 : last, forward, options.wholeWord);
     if (at < 0)

@@ -15,8 +15,7 @@ struct Left {
 };
 
 void PrintTo(const Left& l, std::ostream* os) {
-    *os << "{" << l.line << "," << l.start << "," << l.length << "," << l.name.toStdString()
-        << "}";
+    *os << "{" << l.line << "," << l.start << "," << l.length << "," << l.name.toStdString() << "}";
 }
 
 std::vector<Left> found(const QStringList& lines, const LineList* vars) {
@@ -29,8 +28,8 @@ std::vector<Left> found(const QStringList& lines, const LineList* vars) {
 } // namespace
 
 TEST(MacrosLeft, Table) {
-    const LineList vars(QStringList{"App_Dir=/p/", "Scr_Dir=", " Lib_Dir =lib/", "no equals",
-                                    u16(u"Путь=x")});
+    const LineList vars(
+        QStringList{"App_Dir=/p/", "Scr_Dir=", " Lib_Dir =lib/", "no equals", u16(u"Путь=x")});
     const struct {
         const char* what;
         QStringList lines;

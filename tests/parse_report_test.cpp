@@ -26,7 +26,7 @@ const QString Lib = u16(u"FS_Библиотека_01");
 const QStringList Script = {
     "uses",
     "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + Lib + "}',",
-    u16(u"  '${Нет_Такой}', '${" ) + Lib + "}',",
+    u16(u"  '${Нет_Такой}', '${") + Lib + "}',",
     "  '${Blank}', '${a:b}', '$(Tmp_X)',",
     "  '${" + Lib + "}';",
     "begin end.",
@@ -56,7 +56,8 @@ protected:
         while (pos < doc.size()) {
             const long start =
                 editor->SendScintilla(Sci::SCI_INDICATORSTART, marks->indicator(), pos);
-            const long end = editor->SendScintilla(Sci::SCI_INDICATOREND, marks->indicator(), start);
+            const long end =
+                editor->SendScintilla(Sci::SCI_INDICATOREND, marks->indicator(), start);
             if (editor->SendScintilla(Sci::SCI_INDICATORVALUEAT, marks->indicator(), start) != 0)
                 found << QString::fromUtf8(doc.mid(start, end - start)) + " -> " +
                              marks->tipAt(start);
@@ -141,7 +142,11 @@ TEST_F(ParseReport, TheBottomStripReportsTheFilesWrittenAndClearsOnTheNextChange
         std::function<void()> change;
     } clears[] = {
         {"a change of row", [&] { clickCell(1, 1); }},
-        {"a change of tab", [&] { clickTab(0); clickTab(1); }},
+        {"a change of tab",
+         [&] {
+             clickTab(0);
+             clickTab(1);
+         }},
         {"a new parse that writes nothing",
          [&] {
              QDir(libDir).removeRecursively();
@@ -186,9 +191,12 @@ TEST_F(ParseReport, TheWaitCursorShowsWhileTheStoreOpensAndAParseRuns) {
         shapes << (cursor ? int(cursor->shape()) : -1);
     };
     // The panes change in the middle of the work: the store's first row, the parse's result.
-    QObject::connect(pane("fsSyntaxMemo3")->editor(), &QsciScintilla::textChanged, window.get(), record);
-    QObject::connect(pane("fsSyntaxMemo2")->editor(), &QsciScintilla::textChanged, window.get(), record);
-    QObject::connect(pane("fsSyntaxMemo4")->editor(), &QsciScintilla::textChanged, window.get(), record);
+    QObject::connect(pane("fsSyntaxMemo3")->editor(), &QsciScintilla::textChanged, window.get(),
+                     record);
+    QObject::connect(pane("fsSyntaxMemo2")->editor(), &QsciScintilla::textChanged, window.get(),
+                     record);
+    QObject::connect(pane("fsSyntaxMemo4")->editor(), &QsciScintilla::textChanged, window.get(),
+                     record);
 
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
     ASSERT_FALSE(shapes.isEmpty());

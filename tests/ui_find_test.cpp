@@ -74,7 +74,10 @@ TEST_F(FindTest, NextPreviousWrapAndNoMatch) {
          {{next, {0, 0, "Alpha"}}, {next, {2, 0, "ALPHA"}}, {next, {0, 0, "Alpha"}}}},
         {"Cyrillic across case", u16(u"бета"), false, false, {{next, {1, 0, u16(u"Бета")}}}},
         {"Cyrillic with match case: no match", u16(u"бета"), true, false, {{next, {0, 0, ""}}}},
-        {"backwards from the start goes round", "beta", false, false,
+        {"backwards from the start goes round",
+         "beta",
+         false,
+         false,
          {{previous, {0, 6, "beta"}}, {previous, {0, 6, "beta"}}}},
         {"no match", "zzz", false, false, {{next, {0, 0, ""}}, {previous, {0, 0, ""}}}},
     };

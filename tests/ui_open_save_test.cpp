@@ -67,12 +67,11 @@ TEST(OpenScript, CharacterSetsAndUnreadableFiles) {
     } cases[] = {
         {"UTF-8", "ru_RU.CP1251", "uses\r\n  '\xD0\xAF.pas';\n", u16(u"uses\r\n  'Я.pas';\r\n"),
          ""},
-        {"UTF-8 with a byte-order mark", "C.UTF-8", "\xEF\xBB\xBF\xD0\xAF\rx",
-         u16(u"Я\r\nx\r\n"), ""},
-        {"CP1251 under a CP1251 locale", "ru_RU.CP1251", "\xDF\xE0 \xB8\r\n",
-         u16(u"Яа ё\r\n"), ""},
-        {"invalid UTF-8 under a UTF-8 locale", "C.UTF-8", "\xDF\xE0 x",
-         u16(u"\uFFFD\uFFFD x\r\n"), ""},
+        {"UTF-8 with a byte-order mark", "C.UTF-8", "\xEF\xBB\xBF\xD0\xAF\rx", u16(u"Я\r\nx\r\n"),
+         ""},
+        {"CP1251 under a CP1251 locale", "ru_RU.CP1251", "\xDF\xE0 \xB8\r\n", u16(u"Яа ё\r\n"), ""},
+        {"invalid UTF-8 under a UTF-8 locale", "C.UTF-8", "\xDF\xE0 x", u16(u"\uFFFD\uFFFD x\r\n"),
+         ""},
         {"unreadable", "C.UTF-8", QByteArray(), "",
          u16(u"message:Не удалось прочитать файл \"%1\". Is a directory")},
     };
@@ -109,7 +108,10 @@ TEST(SaveResult, BytesOfTheLibraryFileRuleAndAFailedSave) {
     } cases[] = {
         {"CP1251", "ru_RU.CP1251", "", "\xDFx\r\n\x88\r\n", {}},
         {"UTF-8", "C.UTF-8", "", "\xEF\xBB\xBF\xD0\xAFx\r\n\xE2\x82\xAC\r\n", {}},
-        {"fails part way", "C.UTF-8", "--file-size-limit=4096", "the previous good result",
+        {"fails part way",
+         "C.UTF-8",
+         "--file-size-limit=4096",
+         "the previous good result",
          {"error:Stream write error."}},
     };
     for (const auto& c : cases) {
@@ -219,8 +221,8 @@ TEST_F(OpenSaveTest, ASaveThatCannotCreateTheFileShowsTheWritersError) {
         dialogs.savePath = paths[i];
         press(QKeySequence(Qt::CTRL | Qt::Key_S));
         EXPECT_EQ(notifier.errors,
-                  QStringList{QStringLiteral("Cannot create file \"%1\". %2.")
-                                  .arg(paths[i], reasons[i])});
+                  QStringList{
+                      QStringLiteral("Cannot create file \"%1\". %2.").arg(paths[i], reasons[i])});
     }
     EXPECT_EQ(readBytes(folder.file("taken.pas/inner")), QByteArray("kept"));
     EXPECT_EQ(tvtest::entries(folder.path()), (QStringList{"FS", "taken.pas"}));

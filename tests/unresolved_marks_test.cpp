@@ -34,8 +34,7 @@ void PrintTo(const Marked& m, std::ostream* os) {
         << m.name.toStdString() << "}";
 }
 
-std::vector<Marked> marked(const QStringList& lines, const WalkResult* walk,
-                           const LineList* vars) {
+std::vector<Marked> marked(const QStringList& lines, const WalkResult* walk, const LineList* vars) {
     std::vector<Marked> out;
     for (const TextMark& m : UnresolvedMarks(lines, walk, vars))
         out.push_back({m.line, lines[m.line].mid(m.start, m.length), m.kind, m.name});

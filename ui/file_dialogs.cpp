@@ -6,14 +6,13 @@
 namespace tv {
 namespace {
 
-const QString ScriptFilter =
-    QStringLiteral("Скрипты (*.pas *.fs *.txt);;Все файлы (*)");
+const QString ScriptFilter = QStringLiteral("Скрипты (*.pas *.fs *.txt);;Все файлы (*)");
 
 } // namespace
 
 QString SystemFileDialogs::openFileName(QWidget* owner) {
-    return remember(
-        QFileDialog::getOpenFileName(owner, QStringLiteral("Открыть скрипт"), folder_, ScriptFilter));
+    return remember(QFileDialog::getOpenFileName(owner, QStringLiteral("Открыть скрипт"), folder_,
+                                                 ScriptFilter));
 }
 
 QString SystemFileDialogs::saveFileName(QWidget* owner) {

@@ -177,8 +177,8 @@ void TfMain::sbFS_Parsing_from_DBClick() {
                                        &files_.Memo_EV->lines(), &walked);
     tarvBase_Main_Script_EnvVars_Prepare(&db_.fsSyntaxMemo4->lines(), &files_.Memo_EV->lines());
     ReferenceMarks::of(db_.fsSyntaxMemo4)
-        ->show(UnresolvedMarks(db_.fsSyntaxMemo4->lines().lines(), &walked,
-                               &files_.Memo_EV->lines()));
+        ->show(
+            UnresolvedMarks(db_.fsSyntaxMemo4->lines().lines(), &walked, &files_.Memo_EV->lines()));
 }
 
 void TfMain::FDConnBeforeConnect(store::Connection& Sender) {

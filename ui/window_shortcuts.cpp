@@ -35,8 +35,9 @@ void findAgain(FindBar* bar, bool (FindBar::*step)()) {
 
 void TfMain::addShortcuts() {
     const auto key = [this](const QKeySequence& sequence, void (TfMain::*handler)()) {
-        connect(new QShortcut(sequence, this), &QShortcut::activated, this,
-                [this, handler] { RunHandler(*notifier_, [this, handler] { (this->*handler)(); }); });
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this, [this, handler] {
+            RunHandler(*notifier_, [this, handler] { (this->*handler)(); });
+        });
     };
     key(QKeySequence(Qt::CTRL | Qt::Key_O), &TfMain::OpenScript);
     key(QKeySequence(Qt::CTRL | Qt::Key_S), &TfMain::SaveResult);
