@@ -142,6 +142,12 @@ TEST_F(FindTest, CtrlFOpensTheBarOfTheFocusedPaneAndEscapeClosesIt) {
     result->editor()->setFocus();
     press(QKeySequence(Qt::Key_Escape));
     EXPECT_FALSE(bar->isVisible());
+    // F3 with the bar closed finds its text again and shows the bar, the focus left alone.
+    result->editor()->SendScintilla(Sci::SCI_SETEMPTYSELECTION, 7);
+    press(QKeySequence(Qt::Key_F3));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(selectionOf(result->editor()), (Selection{0, 0, "first"}));
+    EXPECT_EQ(QApplication::focusWidget(), result->editor());
     EXPECT_EQ(result->editor()->text(), "first\r\nsecond second");
 }
 

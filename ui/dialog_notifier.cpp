@@ -1,6 +1,6 @@
 #include "ui/dialog_notifier.h"
 
-#include "ui/wait_cursor.h"
+#include "ui/override_cursor.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -51,13 +51,13 @@ DialogNotifier::DialogNotifier(QWidget* owner, QString title)
     : owner_(owner), title_(std::move(title)) {}
 
 void DialogNotifier::showMessage(const QString& text, int x, int y) {
-    const ArrowCursor normal; // a box shown during a parse waits for the user, not for the work
+    const OverrideCursor normal(Qt::ArrowCursor); // a box waits for the user, not for work
     PlacedMessageBox box(QMessageBox::NoIcon, title_, text, owner_, x, y);
     box.exec();
 }
 
 void DialogNotifier::showError(const QString& text) {
-    const ArrowCursor normal;
+    const OverrideCursor normal(Qt::ArrowCursor);
     QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, owner_);
     box.setTextFormat(Qt::PlainText);
     box.setWindowModality(Qt::ApplicationModal);

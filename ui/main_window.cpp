@@ -9,9 +9,9 @@
 #include "ui/find_bar.h"
 #include "ui/fonts.h"
 #include "ui/handler_guard.h"
+#include "ui/override_cursor.h"
 #include "ui/reference_marks.h"
 #include "ui/site.h"
-#include "ui/wait_cursor.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -132,7 +132,7 @@ void TfMain::FormShow() {
 
 void TfMain::SpeedButton1Click() {
     QCoreApplication::processEvents();
-    const WaitCursor wait;
+    const OverrideCursor wait(Qt::WaitCursor);
     files_.fsSyntaxMemo2->setText(files_.fsSyntaxMemo1->text());
     tarvBase_Main_Script_EnvVars_Prepare(&files_.fsSyntaxMemo2->lines(), &files_.Memo_EV->lines());
     ReferenceMarks::of(files_.fsSyntaxMemo2)
@@ -148,7 +148,7 @@ void TfMain::pcMainChange() {
     db_.fsSyntaxMemo4->clear();
     // Each visit reads the table anew, from its first row.
     if (pcMain->currentWidget() == db_.page) {
-        const WaitCursor wait;
+        const OverrideCursor wait(Qt::WaitCursor);
         store_.qScr.open();
     }
 }
@@ -165,7 +165,7 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     }
     if (store_.qScr.fieldByName(u"id").asInteger() <= 0)
         return;
-    const WaitCursor wait;
+    const OverrideCursor wait(Qt::WaitCursor);
     db_.fsSyntaxMemo4->setText(db_.fsSyntaxMemo3->text());
     WalkResult walked;
     // What the walk wrote is reported even when an error stops it: those files stay.
