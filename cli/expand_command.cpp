@@ -6,6 +6,7 @@
 #include "cli/script_text.h"
 #include "cli/settings.h"
 #include "core/env_vars.h"
+#include "core/expansion.h"
 #include "core/error.h"
 
 namespace tv::cli {

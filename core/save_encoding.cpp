@@ -32,9 +32,7 @@ int decodeByte(iconv_t cd, unsigned char byte, bool& incomplete) {
 } // namespace
 
 SaveEncoding SaveEncoding::utf8() {
-    SaveEncoding e;
-    e.name_ = "UTF-8";
-    return e;
+    return SaveEncoding();
 }
 
 SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
@@ -49,7 +47,7 @@ SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
 
     bool incomplete = false;
     bool highBytes = false;
-    // Lower bytes first so that for two bytes of one character the lower one wins.
+    // Higher bytes first, so that of two bytes for one character the lower, written last, wins.
     for (int b = 255; b >= 1; --b) {
         const int unit = decodeByte(cd, (unsigned char)b, incomplete);
         if (unit < 0)
@@ -63,7 +61,6 @@ SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
     if (incomplete || !highBytes)
         return utf8();
     SaveEncoding e;
-    e.name_ = codeset;
     e.table_ = std::move(table);
 
     e.chars_ = std::move(chars);

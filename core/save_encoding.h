@@ -21,7 +21,6 @@ public:
     static const SaveEncoding& system();
 
     bool isUtf8() const { return !table_; }
-    const QByteArray& name() const { return name_; }
     // The file's bytes for a text: byte-order mark first under UTF-8.
     QByteArray encode(const QString& text) const;
     // The text of bytes in this set. Under UTF-8 a leading byte-order mark is dropped and every
@@ -31,7 +30,6 @@ public:
 
 private:
     using Table = std::array<char, 65536>; // UTF-16 code unit -> byte, 0 for unmappable
-    QByteArray name_;
     std::shared_ptr<const Table> table_;
     using Chars = std::array<char16_t, 256>; // byte -> UTF-16 code unit
     std::shared_ptr<const Chars> chars_;

@@ -4,7 +4,7 @@
 #include "tests/test_support.h"
 
 using namespace tv;
-using tvtest::u16;
+using tvtest::U16;
 
 namespace {
 
@@ -29,7 +29,7 @@ std::vector<Left> found(const QStringList& lines, const LineList* vars) {
 
 TEST(MacrosLeft, Table) {
     const LineList vars(
-        QStringList{"App_Dir=/p/", "Scr_Dir=", " Lib_Dir =lib/", "no equals", u16(u"Путь=x")});
+        QStringList{"App_Dir=/p/", "Scr_Dir=", " Lib_Dir =lib/", "no equals", U16(u"Путь=x")});
     const struct {
         const char* what;
         QStringList lines;
@@ -39,7 +39,7 @@ TEST(MacrosLeft, Table) {
         {"a variable, any case", {"$(app_dir)$(APP_DIR)"}, {}},
         {"a variable whose value is empty", {"$(Scr_Dir)"}, {}},
         {"a variable named with blanks around", {"$(Lib_Dir)"}, {}},
-        {"Cyrillic across case", {u16(u"$(ПУТЬ)")}, {}},
+        {"Cyrillic across case", {U16(u"$(ПУТЬ)")}, {}},
         {"unknown", {"x $(Tmp_X) y"}, {{0, 2, 8, "Tmp_X"}}},
         {"each one, on its line",
          {"", "$(A)$(App_Dir)$(B)", "  $(A)"},
@@ -49,7 +49,7 @@ TEST(MacrosLeft, Table) {
         {"no closing parenthesis", {"$(X", "Y)"}, {}},
         {"nested: the inner one", {"$(A$(B))"}, {{0, 3, 4, "B"}}},
         {"a lone $ or ${", {"$ $x ${X} $(X"}, {}},
-        {"position in UTF-16 code units", {u16(u"Я\U0001F600$(Z)")}, {{0, 3, 4, "Z"}}},
+        {"position in UTF-16 code units", {U16(u"Я\U0001F600$(Z)")}, {{0, 3, 4, "Z"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(found(c.lines, &vars), c.left) << c.what;

@@ -16,17 +16,17 @@
 
 namespace {
 
-using tvtest::u16;
+using tvtest::U16;
 using Sci = QsciScintillaBase;
 
-const QString Lib = u16(u"FS_Библиотека_01");
+const QString Lib = tvtest::SampleLibrary;
 
 // A script whose uses section holds one reference of each kind that stays unresolved, and one
 // that is written twice.
 const QStringList Script = {
     "uses",
     "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + Lib + "}',",
-    u16(u"  '${Нет_Такой}', '${") + Lib + "}',",
+    U16(u"  '${Нет_Такой}', '${") + Lib + "}',",
     "  '${Blank}', '${a:b}', '$(Tmp_X)',",
     "  '${" + Lib + "}';",
     "begin end.",
@@ -75,14 +75,14 @@ TEST_F(ParseReport, MarksWhatTheDatabaseParseLeftUnresolvedWithTheReason) {
     pressParse();
     settle();
     const QStringList expected = {
-        u16(u"Нет_Такой.pas -> Нет библиотечного скрипта \"Нет_Такой\" в БД"),
-        "Blank.pas -> " + u16(u"Нет библиотечного скрипта \"Blank\" в БД"),
-        "$(Tmp_X) -> " + u16(u"Нет переменной окружения \"Tmp_X\""),
+        U16(u"Нет_Такой.pas -> Нет библиотечного скрипта \"Нет_Такой\" в БД"),
+        "Blank.pas -> " + U16(u"Нет библиотечного скрипта \"Blank\" в БД"),
+        "$(Tmp_X) -> " + U16(u"Нет переменной окружения \"Tmp_X\""),
     };
     // "a:b" is not the first reference of its line, so the walk never looks at it; the one on a
     // line of its own is refused as a file name.
     EXPECT_EQ(marks("fsSyntaxMemo4"), expected);
-    EXPECT_EQ(result()[2], u16(u"  'Нет_Такой.pas', '${") + Lib + "}',"); // the text is unchanged
+    EXPECT_EQ(result()[2], U16(u"  'Нет_Такой.pas', '${") + Lib + "}',"); // the text is unchanged
 
     setResult(QString()); // a new text drops the marks with the old one
     EXPECT_EQ(marks("fsSyntaxMemo4"), QStringList());
@@ -93,18 +93,18 @@ TEST_F(ParseReport, ARefusedNameIsMarkedAsSuch) {
     clickTab(1);
     pressParse();
     EXPECT_EQ(marks("fsSyntaxMemo4"),
-              QStringList{"a:b.pas -> " + u16(u"Имя \"a:b\" не годится для файла")});
-    EXPECT_EQ(tvtest::entries(libDir), QStringList());
+              QStringList{"a:b.pas -> " + U16(u"Имя \"a:b\" не годится для файла")});
+    EXPECT_EQ(tvtest::Entries(libDir), QStringList());
 }
 
 TEST_F(ParseReport, TheTooltipShowsWhileTheMouseRestsOnAMark) {
     auto* source = pane("fsSyntaxMemo1");
-    source->setText(u16(u"Ёж $(Tmp_Y) $(App_Dir)"));
+    source->setText(U16(u"Ёж $(Tmp_Y) $(App_Dir)"));
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
     settle();
     QsciScintilla* editor = pane("fsSyntaxMemo2")->editor();
     ASSERT_EQ(marks("fsSyntaxMemo2"),
-              QStringList{"$(Tmp_Y) -> " + u16(u"Нет переменной окружения \"Tmp_Y\"")});
+              QStringList{"$(Tmp_Y) -> " + U16(u"Нет переменной окружения \"Tmp_Y\"")});
 
     // Scintilla reports the mouse resting at a position; over the mark the tooltip shows.
     const long onMark = QByteArray("Ёж $(T").size();
@@ -112,7 +112,7 @@ TEST_F(ParseReport, TheTooltipShowsWhileTheMouseRestsOnAMark) {
     const int y = int(editor->SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0, onMark));
     emit editor->SCN_DWELLSTART(int(onMark), x, y);
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), u16(u"Нет переменной окружения \"Tmp_Y\""));
+    EXPECT_EQ(QToolTip::text(), U16(u"Нет переменной окружения \"Tmp_Y\""));
     emit editor->SCN_DWELLEND(int(onMark), x, y);
     EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 5000));
     // Elsewhere nothing shows.
@@ -130,9 +130,9 @@ TEST_F(ParseReport, TheBottomStripReportsTheFilesWrittenAndClearsOnTheNextChange
 
     pressParse();
     // The library is written three times (three lines), one file.
-    EXPECT_EQ(report()->text(), u16(u"Выгружено файлов: 1 в ") + libDir);
+    EXPECT_EQ(report()->text(), U16(u"Выгружено файлов: 1 в ") + libDir);
     EXPECT_TRUE(report()->toolTip().contains(Lib + ".pas")) << report()->toolTip().toStdString();
-    EXPECT_EQ(tvtest::entries(libDir), QStringList{Lib + ".pas"});
+    EXPECT_EQ(tvtest::Entries(libDir), QStringList{Lib + ".pas"});
     EXPECT_EQ(site->geometry(), siteBefore);
     EXPECT_EQ(site->text(), siteText);
     EXPECT_LE(report()->geometry().right(), site->geometry().left());
@@ -167,7 +167,7 @@ TEST_F(ParseReport, TheBottomStripReportsTheFilesWrittenAndClearsOnTheNextChange
     // A parse that writes no file says so.
     clickCell(1, 1); // the library itself: its text has no uses section
     pressParse();
-    EXPECT_EQ(report()->text(), u16(u"Выгружено файлов: 0 в ") + libDir);
+    EXPECT_EQ(report()->text(), U16(u"Выгружено файлов: 0 в ") + libDir);
     EXPECT_TRUE(notifier.errors.isEmpty());
 }
 
@@ -180,7 +180,7 @@ TEST_F(ParseReport, AParseStoppedByAnErrorReportsWhatItWroteBefore) {
     QDir().mkpath(libDir + "Taken.pas"); // a folder where the second file goes
     pressParse();
     EXPECT_EQ(notifier.errors.size(), 1);
-    EXPECT_EQ(report()->text(), u16(u"Выгружено файлов: 1 в ") + libDir);
+    EXPECT_EQ(report()->text(), U16(u"Выгружено файлов: 1 в ") + libDir);
 }
 
 TEST_F(ParseReport, TheWaitCursorShowsWhileTheStoreOpensAndAParseRuns) {
@@ -214,7 +214,7 @@ TEST_F(ParseReport, TheWaitCursorShowsWhileTheStoreOpensAndAParseRuns) {
 }
 
 TEST_F(ParseReport, TheCursorComesBackAfterAFailedOpening) {
-    tvtest::writeBytes(dbPath, "not a store");
+    tvtest::WriteBytes(dbPath, "not a store");
     clickTab(1);
     EXPECT_EQ(notifier.errors.size(), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

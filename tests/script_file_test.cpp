@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 
 using namespace tv;
-using tvtest::u16;
+using tvtest::U16;
 
 namespace {
 
@@ -34,32 +34,32 @@ TEST(ScriptText, DecodingRule) {
         const SaveEncoding& locale;
         QString text;
     } cases[] = {
-        {"UTF-8 under CP1251", "\xD0\xAF x", cp1251(), u16(u"Я x")},
-        {"UTF-8 under UTF-8", "\xD0\xAF x", SaveEncoding::utf8(), u16(u"Я x")},
-        {"byte-order mark dropped", "\xEF\xBB\xBF\xD0\xAF", cp1251(), u16(u"Я")},
+        {"UTF-8 under CP1251", "\xD0\xAF x", cp1251(), U16(u"Я x")},
+        {"UTF-8 under UTF-8", "\xD0\xAF x", SaveEncoding::utf8(), U16(u"Я x")},
+        {"byte-order mark dropped", "\xEF\xBB\xBF\xD0\xAF", cp1251(), U16(u"Я")},
         {"only the first byte-order mark", "\xEF\xBB\xBF\xEF\xBB\xBFx", SaveEncoding::utf8(),
-         QChar(0xFEFF) + QStringLiteral("x")}, // (u16 would drop it as a byte-order mark)
+         QChar(0xFEFF) + QStringLiteral("x")}, // (U16 would drop it as a byte-order mark)
         {"empty", "", cp1251(), ""},
-        {"U+0000 kept", QByteArray("a\0b", 3), cp1251(), u16(u"a\0b")},
-        {"four-byte sequence", "\xF0\x9F\x98\x80", SaveEncoding::utf8(), u16(u"\U0001F600")},
-        {"CP1251 under CP1251", "\xDF\xE0 \xB8", cp1251(), u16(u"Яа ё")},
+        {"U+0000 kept", QByteArray("a\0b", 3), cp1251(), U16(u"a\0b")},
+        {"four-byte sequence", "\xF0\x9F\x98\x80", SaveEncoding::utf8(), U16(u"\U0001F600")},
+        {"CP1251 under CP1251", "\xDF\xE0 \xB8", cp1251(), U16(u"Яа ё")},
         // With a byte-order mark and then a byte that breaks UTF-8, the whole file is CP1251.
-        {"mark then CP1251", "\xEF\xBB\xBF\xDF", cp1251(), u16(u"п»їЯ")},
-        {"byte CP1251 leaves undefined", "\x98x\xDF", cp1251(), u16(u"\uFFFDxЯ")},
+        {"mark then CP1251", "\xEF\xBB\xBF\xDF", cp1251(), U16(u"п»їЯ")},
+        {"byte CP1251 leaves undefined", "\x98x\xDF", cp1251(), U16(u"\uFFFDxЯ")},
         {"invalid UTF-8 under UTF-8",
          "a\xDF"
          "b",
-         SaveEncoding::utf8(), u16(u"a\uFFFDb")},
+         SaveEncoding::utf8(), U16(u"a\uFFFDb")},
         {"one U+FFFD per invalid byte", "\xE2\x82x\xFF\xFE", SaveEncoding::utf8(),
-         u16(u"\uFFFD\uFFFDx\uFFFD\uFFFD")},
+         U16(u"\uFFFD\uFFFDx\uFFFD\uFFFD")},
         {"truncated at the end", "x\xF0\x9F\x98", SaveEncoding::utf8(),
-         u16(u"x\uFFFD\uFFFD\uFFFD")},
-        {"overlong form", "\xC0\xAF", SaveEncoding::utf8(), u16(u"\uFFFD\uFFFD")},
-        {"encoded surrogate", "\xED\xA0\x80", SaveEncoding::utf8(), u16(u"\uFFFD\uFFFD\uFFFD")},
+         U16(u"x\uFFFD\uFFFD\uFFFD")},
+        {"overlong form", "\xC0\xAF", SaveEncoding::utf8(), U16(u"\uFFFD\uFFFD")},
+        {"encoded surrogate", "\xED\xA0\x80", SaveEncoding::utf8(), U16(u"\uFFFD\uFFFD\uFFFD")},
         {"past U+10FFFF", "\xF4\x90\x80\x80", SaveEncoding::utf8(),
-         u16(u"\uFFFD\uFFFD\uFFFD\uFFFD")},
+         U16(u"\uFFFD\uFFFD\uFFFD\uFFFD")},
         {"mark kept out under lossy UTF-8", "\xEF\xBB\xBF\xFF", SaveEncoding::utf8(),
-         u16(u"\uFFFD")},
+         U16(u"\uFFFD")},
     };
     for (const auto& c : cases) {
         const QString text = DecodeScriptText(c.bytes, c.locale);
@@ -72,7 +72,7 @@ TEST(ScriptText, ASingleByteSetReadsWhatItWrites) {
     for (const char* set : {"CP1251", "KOI8-R", "ISO-8859-5"}) {
         const SaveEncoding encoding = SaveEncoding::singleByte(set);
         ASSERT_FALSE(encoding.isUtf8()) << set;
-        const QString text = u16(u"Съешь же ещё этих мягких французских булок\r\n");
+        const QString text = U16(u"Съешь же ещё этих мягких французских булок\r\n");
         EXPECT_EQ(encoding.decode(encoding.encode(text)), text) << set;
     }
 }
@@ -88,7 +88,7 @@ TEST(ScriptText, FilesThatCannotBeRead) {
     tvtest::TempFolder dir;
     QDir().mkdir(dir.file("folder.pas"));
     ASSERT_EQ(::mkfifo(dir.file("fifo.pas").toUtf8().constData(), 0666), 0);
-    tvtest::writeBytes(dir.file("plain"), "x");
+    tvtest::WriteBytes(dir.file("plain"), "x");
     const struct {
         QString path;
         QString reason;
@@ -110,7 +110,7 @@ TEST(ScriptText, ReadsAWholeFileLargerThanOneChunk) {
     QByteArray bytes;
     for (int i = 0; i < 200000; ++i)
         bytes.append(char(i * 7));
-    tvtest::writeBytes(dir.file("big.pas"), bytes);
+    tvtest::WriteBytes(dir.file("big.pas"), bytes);
     QString reason;
     const std::optional<QByteArray> read = ReadWholeFile(dir.file("big.pas"), reason);
     ASSERT_TRUE(read.has_value()) << reason.toStdString();

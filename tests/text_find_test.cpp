@@ -4,10 +4,10 @@
 #include "tests/test_support.h"
 
 using namespace tv;
-using tvtest::u16;
+using tvtest::U16;
 
 TEST(TextFind, Table) {
-    const QString text = u16(u"Alpha beta Бета alphabet ALPHA_1 ß");
+    const QString text = U16(u"Alpha beta Бета alphabet ALPHA_1 ß");
     const struct {
         const char* what;
         QString needle;
@@ -26,10 +26,10 @@ TEST(TextFind, Table) {
         {"match case, a lone match again", "alpha", 16, 21, true, {true, false}, 16},
         {"whole word skips alphabet and ALPHA_1", "alpha", 0, 5, true, {false, true}, 0},
         {"whole word, backwards", "beta", 30, 30, false, {false, true}, 6},
-        {"Cyrillic across case", u16(u"бЕТА"), 0, 0, true, {}, 11},
-        {"Cyrillic, match case", u16(u"бета"), 0, 0, true, {true, false}, -1},
-        {"ß maps to itself", u16(u"SS"), 0, 0, true, {}, -1},
-        {"ß found as itself", u16(u"ß"), 0, 0, true, {}, 33},
+        {"Cyrillic across case", U16(u"бЕТА"), 0, 0, true, {}, 11},
+        {"Cyrillic, match case", U16(u"бета"), 0, 0, true, {true, false}, -1},
+        {"ß maps to itself", U16(u"SS"), 0, 0, true, {}, -1},
+        {"ß found as itself", U16(u"ß"), 0, 0, true, {}, 33},
         {"no match", "zzz", 0, 0, true, {}, -1},
         {"empty needle", "", 0, 0, true, {}, -1},
         {"needle longer than the text", text + "x", 0, 0, false, {}, -1},

@@ -12,7 +12,7 @@
 
 namespace {
 
-using tvtest::u16;
+using tvtest::U16;
 using Sci = QsciScintillaBase;
 
 // Where a selection starts, in lines and UTF-16 columns, and what it holds.
@@ -36,7 +36,7 @@ Selection selectionOf(QsciScintilla* editor) {
             editor->selectedText()};
 }
 
-const QString Text = u16(u"Alpha beta\r\nБета alphabet\r\nALPHA\r\n");
+const QString Text = U16(u"Alpha beta\r\nБета alphabet\r\nALPHA\r\n");
 
 class FindTest : public tvtest::WindowTest {
 protected:
@@ -72,8 +72,8 @@ TEST_F(FindTest, NextPreviousWrapAndNoMatch) {
          false,
          true,
          {{next, {0, 0, "Alpha"}}, {next, {2, 0, "ALPHA"}}, {next, {0, 0, "Alpha"}}}},
-        {"Cyrillic across case", u16(u"бета"), false, false, {{next, {1, 0, u16(u"Бета")}}}},
-        {"Cyrillic with match case: no match", u16(u"бета"), true, false, {{next, {0, 0, ""}}}},
+        {"Cyrillic across case", U16(u"бета"), false, false, {{next, {1, 0, U16(u"Бета")}}}},
+        {"Cyrillic with match case: no match", U16(u"бета"), true, false, {{next, {0, 0, ""}}}},
         {"backwards from the start goes round",
          "beta",
          false,
@@ -102,7 +102,7 @@ TEST_F(FindTest, NextPreviousWrapAndNoMatch) {
                 EXPECT_EQ(selectionOf(target->editor()), selection) << key.toString().toStdString();
             }
             const bool matched = !c.steps.back().second.text.isEmpty();
-            EXPECT_EQ(bar->status()->text(), matched ? QString() : u16(u"Не найдено"));
+            EXPECT_EQ(bar->status()->text(), matched ? QString() : U16(u"Не найдено"));
         }
         // Finding never changes the text nor leaves anything to undo.
         EXPECT_EQ(target->editor()->text(), shown);

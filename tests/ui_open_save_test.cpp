@@ -17,9 +17,9 @@
 
 namespace {
 
-using tvtest::readBytes;
-using tvtest::u16;
-using tvtest::writeBytes;
+using tvtest::ReadBytes;
+using tvtest::U16;
+using tvtest::WriteBytes;
 
 // What a child window printed: its boxes and the source pane's text.
 struct ChildRun {
@@ -65,22 +65,22 @@ TEST(OpenScript, CharacterSetsAndUnreadableFiles) {
         QString text;     // the source pane's text afterwards
         QString message;
     } cases[] = {
-        {"UTF-8", "ru_RU.CP1251", "uses\r\n  '\xD0\xAF.pas';\n", u16(u"uses\r\n  'Я.pas';\r\n"),
+        {"UTF-8", "ru_RU.CP1251", "uses\r\n  '\xD0\xAF.pas';\n", U16(u"uses\r\n  'Я.pas';\r\n"),
          ""},
-        {"UTF-8 with a byte-order mark", "C.UTF-8", "\xEF\xBB\xBF\xD0\xAF\rx", u16(u"Я\r\nx\r\n"),
+        {"UTF-8 with a byte-order mark", "C.UTF-8", "\xEF\xBB\xBF\xD0\xAF\rx", U16(u"Я\r\nx\r\n"),
          ""},
-        {"CP1251 under a CP1251 locale", "ru_RU.CP1251", "\xDF\xE0 \xB8\r\n", u16(u"Яа ё\r\n"), ""},
-        {"invalid UTF-8 under a UTF-8 locale", "C.UTF-8", "\xDF\xE0 x", u16(u"\uFFFD\uFFFD x\r\n"),
+        {"CP1251 under a CP1251 locale", "ru_RU.CP1251", "\xDF\xE0 \xB8\r\n", U16(u"Яа ё\r\n"), ""},
+        {"invalid UTF-8 under a UTF-8 locale", "C.UTF-8", "\xDF\xE0 x", U16(u"\uFFFD\uFFFD x\r\n"),
          ""},
         {"unreadable", "C.UTF-8", QByteArray(), "",
-         u16(u"message:Не удалось прочитать файл \"%1\". Is a directory")},
+         U16(u"message:Не удалось прочитать файл \"%1\". Is a directory")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const bool unreadable = c.bytes.isNull();
         const QString path = dir.file(unreadable ? "folder.pas" : "script.pas");
         if (!unreadable)
-            writeBytes(path, c.bytes);
+            WriteBytes(path, c.bytes);
         const ChildRun run = runChild(c.locale, {"open", path});
         ASSERT_EQ(run.exitCode, 0);
         if (unreadable) {
@@ -116,15 +116,15 @@ TEST(SaveResult, BytesOfTheLibraryFileRuleAndAFailedSave) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(target, "the previous good result");
+        WriteBytes(target, "the previous good result");
         QStringList arguments = {"save", target};
         if (!c.limit.isEmpty())
             arguments << c.limit;
         const ChildRun run = runChild(c.locale, arguments);
         ASSERT_EQ(run.exitCode, 0);
         EXPECT_EQ(run.boxes, c.boxes);
-        EXPECT_EQ(readBytes(target).toHex(' '), c.bytes.toHex(' '));
-        EXPECT_EQ(tvtest::entries(dir.path()), QStringList{"result.pas"}); // no temporary left
+        EXPECT_EQ(ReadBytes(target).toHex(' '), c.bytes.toHex(' '));
+        EXPECT_EQ(tvtest::Entries(dir.path()), QStringList{"result.pas"}); // no temporary left
     }
 }
 
@@ -149,7 +149,7 @@ protected:
 };
 
 TEST_F(OpenSaveTest, ADroppedFileOpensLikeCtrlO) {
-    writeBytes(folder.file("dropped.pas"), "unit Dropped;\nend.");
+    WriteBytes(folder.file("dropped.pas"), "unit Dropped;\nend.");
     dropOnSource({QUrl::fromLocalFile(folder.file("dropped.pas"))});
     EXPECT_TRUE(dropAccepted);
     EXPECT_EQ(pane("fsSyntaxMemo1")->lines().lines(), (QStringList{"unit Dropped;", "end."}));
@@ -159,13 +159,13 @@ TEST_F(OpenSaveTest, ADroppedFileOpensLikeCtrlO) {
     // A file that cannot be read: the message, and the pane keeps its text.
     dropOnSource({QUrl::fromLocalFile(folder.file("missing.pas"))});
     EXPECT_EQ(notifier.messages,
-              QStringList{u16(u"Не удалось прочитать файл \"%1\". No such file or directory")
+              QStringList{U16(u"Не удалось прочитать файл \"%1\". No such file or directory")
                               .arg(folder.file("missing.pas"))});
     EXPECT_EQ(pane("fsSyntaxMemo1")->lines().lines(), (QStringList{"unit Dropped;", "end."}));
 }
 
 TEST_F(OpenSaveTest, OnlyTheFileSystemTabsSourcePaneOpensScripts) {
-    writeBytes(folder.file("s.pas"), "x");
+    WriteBytes(folder.file("s.pas"), "x");
     dialogs.openPath = folder.file("s.pas");
     const QStringList sample = pane("fsSyntaxMemo1")->lines().lines();
 
@@ -196,24 +196,24 @@ TEST_F(OpenSaveTest, OnlyTheFileSystemTabsSourcePaneOpensScripts) {
 }
 
 TEST_F(OpenSaveTest, CtrlSSavesTheCurrentTabsResultPane) {
-    pane("fsSyntaxMemo2")->setText(u16(u"Привет  \r\nend."));
+    pane("fsSyntaxMemo2")->setText(U16(u"Привет  \r\nend."));
     dialogs.savePath = folder.file("out.pas");
     press(QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(dialogs.saves, 1);
-    EXPECT_EQ(readBytes(folder.file("out.pas")),
-              tv::SaveEncoding::system().encode(u16(u"Привет\r\nend.\r\n")));
+    EXPECT_EQ(ReadBytes(folder.file("out.pas")),
+              tv::SaveEncoding::system().encode(U16(u"Привет\r\nend.\r\n")));
 
     dialogs.savePath.clear(); // cancelled: nothing written
     pane("fsSyntaxMemo2")->setText("other");
     press(QKeySequence(Qt::CTRL | Qt::Key_S));
-    EXPECT_EQ(readBytes(folder.file("out.pas")),
-              tv::SaveEncoding::system().encode(u16(u"Привет\r\nend.\r\n")));
+    EXPECT_EQ(ReadBytes(folder.file("out.pas")),
+              tv::SaveEncoding::system().encode(U16(u"Привет\r\nend.\r\n")));
     EXPECT_TRUE(notifier.errors.isEmpty());
 }
 
 TEST_F(OpenSaveTest, ASaveThatCannotCreateTheFileShowsTheWritersError) {
     QDir().mkdir(folder.file("taken.pas"));
-    writeBytes(folder.file("taken.pas/inner"), "kept");
+    WriteBytes(folder.file("taken.pas/inner"), "kept");
     const QString paths[] = {folder.file("taken.pas"), folder.file("missing/out.pas")};
     const QString reasons[] = {"Is a directory", "No such file or directory"};
     for (int i = 0; i < 2; ++i) {
@@ -224,6 +224,6 @@ TEST_F(OpenSaveTest, ASaveThatCannotCreateTheFileShowsTheWritersError) {
                   QStringList{
                       QStringLiteral("Cannot create file \"%1\". %2.").arg(paths[i], reasons[i])});
     }
-    EXPECT_EQ(readBytes(folder.file("taken.pas/inner")), QByteArray("kept"));
-    EXPECT_EQ(tvtest::entries(folder.path()), (QStringList{"FS", "taken.pas"}));
+    EXPECT_EQ(ReadBytes(folder.file("taken.pas/inner")), QByteArray("kept"));
+    EXPECT_EQ(tvtest::Entries(folder.path()), (QStringList{"FS", "taken.pas"}));
 }

@@ -2,6 +2,7 @@
 // and the path macros no variable names.
 
 #include "core/env_vars.h"
+#include "core/expansion.h"
 #include "core/strings.h"
 #include "core/unresolved_marks.h"
 #include "tests/test_support.h"
@@ -9,7 +10,7 @@
 #include <map>
 
 using namespace tv;
-using tvtest::u16;
+using tvtest::U16;
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(UnresolvedMarks, AfterAWalkAndExpansion) {
     LineList script(QStringList{
         "uses",
         "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${Missing}',",
-        u16(u"  '${Blank}', // $(Tmp_X) Я"),
+        U16(u"  '${Blank}', // $(Tmp_X) Я"),
         "  '${a/b}',",
         "  '${ Spaced }',",
         "  '$(Lib_Dir)${Found}';",

@@ -1,14 +1,16 @@
 #include "ui/main_window.h"
 
+#include "core/env_vars.h"
+#include "core/expansion.h"
 #include "core/mnemo.h"
 #include "core/unresolved_marks.h"
 #include "ui/app_title.h"
-#include "ui/dialog_notifier.h"
+#include "ui/boxes.h"
 #include "ui/export_report.h"
 #include "ui/file_drop.h"
 #include "ui/find_bar.h"
 #include "ui/fonts.h"
-#include "ui/handler_guard.h"
+#include "ui/layout_parts.h"
 #include "ui/override_cursor.h"
 #include "ui/reference_marks.h"
 #include "ui/site.h"
@@ -17,11 +19,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
-#include <algorithm>
 
 namespace tv {
 namespace {
@@ -42,9 +42,7 @@ QFrame* makeBottomStrip(QWidget* report) {
     note->setTextFormat(Qt::PlainText);
     note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     note->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    auto* layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = EdgeToEdge<QHBoxLayout>(strip);
     layout->addWidget(report, 1);
     layout->addWidget(note);
     return strip;
@@ -64,33 +62,31 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     resize(ClientWidth, ClientHeight);
 
     const EditorSettings paneSettings;
-    files_ = BuildFilesTab(paneSettings);
-    db_ = BuildDbTab(paneSettings);
+    filesTab_ = BuildFilesTab(paneSettings);
+    dbTab_ = BuildDbTab(paneSettings);
 
     pcMain = new PageControl;
     pcMain->setObjectName(QStringLiteral("pcMain"));
-    pcMain->addTab(files_.page, QStringLiteral("Файловая Система"));
-    pcMain->addTab(db_.page, QStringLiteral("База Данных (выгрузка)"));
-    pcMain->selectPage(db_.page); // built with the database tab current; shown with the other
+    pcMain->addTab(filesTab_.page, QStringLiteral("Файловая Система"));
+    pcMain->addTab(dbTab_.page, QStringLiteral("База Данных (выгрузка)"));
+    pcMain->selectPage(dbTab_.page); // built with the database tab current; shown with the other
 
     auto* client = new QWidget;
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = EdgeToEdge<QVBoxLayout>(client);
     layout->addWidget(pcMain, 1);
     exportReport_ = new ExportReport;
     layout->addWidget(makeBottomStrip(exportReport_));
     setCentralWidget(client);
 
     // The grid's widths follow the window's font, which it has now.
-    dsScr = std::make_unique<QueryModel>(store_.qScr, ScriptGridFields(), *notifier_);
+    dsScr = std::make_unique<QueryModel>(store_.qScr, ScriptGridColumns(), *notifier_);
     dsScr->setObjectName(QStringLiteral("dsScr"));
-    ShowScriptList(db_.DBGrid_Scr, dsScr.get());
+    dbTab_.DBGrid_Scr->setQueryModel(dsScr.get());
 
     connect(pcMain, &PageControl::changed, this, [this] { run(&TfMain::pcMainChange); });
-    connect(files_.SpeedButton1, &QToolButton::clicked, this,
+    connect(filesTab_.SpeedButton1, &QToolButton::clicked, this,
             [this] { run(&TfMain::SpeedButton1Click); });
-    connect(db_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
+    connect(dbTab_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
             [this] { run(&TfMain::sbFS_Parsing_from_DBClick); });
     store_.FDConn.setBeforeConnect(
         [this](store::Connection& Sender) { FDConnBeforeConnect(Sender); });
@@ -99,11 +95,11 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     store_.qScr.setBeforeClose([this](store::Query& DataSet) { qScrBeforeClose(DataSet); });
 
     for (EditorPane* pane :
-         {files_.fsSyntaxMemo1, files_.fsSyntaxMemo2, db_.fsSyntaxMemo3, db_.fsSyntaxMemo4})
+         {filesTab_.fsSyntaxMemo1, filesTab_.fsSyntaxMemo2, dbTab_.fsSyntaxMemo3, dbTab_.fsSyntaxMemo4})
         new FindBar(pane);
-    new ReferenceMarks(files_.fsSyntaxMemo2);
-    new ReferenceMarks(db_.fsSyntaxMemo4);
-    new FileDrop(files_.fsSyntaxMemo1->editor()->viewport(), [this](const QString& path) {
+    new ReferenceMarks(filesTab_.fsSyntaxMemo2);
+    new ReferenceMarks(dbTab_.fsSyntaxMemo4);
+    new FileDrop(filesTab_.fsSyntaxMemo1->editor()->viewport(), [this](const QString& path) {
         RunHandler(*notifier_, [this, &path] { OpenScriptFile(path); });
     });
     addShortcuts();
@@ -115,7 +111,7 @@ TfMain::~TfMain() {
     // Pages removed while the children go must not reach a handler.
     pcMain->disconnect(this);
     // The grid outlives the model and the store (the widgets go last): it lets go of both now.
-    db_.DBGrid_Scr->setQueryModel(nullptr);
+    dbTab_.DBGrid_Scr->setQueryModel(nullptr);
 }
 
 template <class Handler> void TfMain::run(Handler handler) {
@@ -123,41 +119,42 @@ template <class Handler> void TfMain::run(Handler handler) {
 }
 
 void TfMain::FormCreate() {
-    EnvVars_Init(files_.Memo_EV->lines(), exeFilePath_);
+    EnvVars_Init(filesTab_.Memo_EV->lines(), exeFilePath_);
 }
 
 void TfMain::FormShow() {
-    pcMain->selectPage(files_.page);
+    pcMain->selectPage(filesTab_.page);
 }
 
 void TfMain::SpeedButton1Click() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the window repaints before the work
     const OverrideCursor wait(Qt::WaitCursor);
-    files_.fsSyntaxMemo2->setText(files_.fsSyntaxMemo1->text());
-    tarvBase_Main_Script_EnvVars_Prepare(&files_.fsSyntaxMemo2->lines(), &files_.Memo_EV->lines());
-    ReferenceMarks::of(files_.fsSyntaxMemo2)
-        ->show(UnresolvedMarks(files_.fsSyntaxMemo2->lines().lines(), nullptr,
-                               &files_.Memo_EV->lines()));
+    filesTab_.fsSyntaxMemo2->setText(filesTab_.fsSyntaxMemo1->text());
+    tarvBase_Main_Script_EnvVars_Prepare(&filesTab_.fsSyntaxMemo2->lines(),
+                                         &filesTab_.Memo_EV->lines());
+    ReferenceMarks::of(filesTab_.fsSyntaxMemo2)
+        ->show(UnresolvedMarks(filesTab_.fsSyntaxMemo2->lines().lines(), nullptr,
+                               &filesTab_.Memo_EV->lines()));
 }
 
 void TfMain::pcMainChange() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the new page paints before the store is read
     exportReport_->reset();
     store_.qScr.close();
-    db_.fsSyntaxMemo3->clear();
-    db_.fsSyntaxMemo4->clear();
+    dbTab_.fsSyntaxMemo3->clear();
+    dbTab_.fsSyntaxMemo4->clear();
     // Each visit reads the table anew, from its first row.
-    if (pcMain->currentWidget() == db_.page) {
+    if (pcMain->currentWidget() == dbTab_.page) {
         const OverrideCursor wait(Qt::WaitCursor);
         store_.qScr.open();
     }
 }
 
 void TfMain::sbFS_Parsing_from_DBClick() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the window repaints before the work
     exportReport_->reset();
-    db_.fsSyntaxMemo4->clear();
-    if (!DirExists(DirName_from_List_EnvVars(&files_.Memo_EV->lines()))) {
+    dbTab_.fsSyntaxMemo4->clear();
+    if (!DirExists(DirName_from_List_EnvVars(&filesTab_.Memo_EV->lines()))) {
         notifier_->showMessage(
             QStringLiteral("Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД"), -1,
             -1);
@@ -166,19 +163,20 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     if (store_.qScr.fieldByName(u"id").asInteger() <= 0)
         return;
     const OverrideCursor wait(Qt::WaitCursor);
-    db_.fsSyntaxMemo4->setText(db_.fsSyntaxMemo3->text());
+    dbTab_.fsSyntaxMemo4->setText(dbTab_.fsSyntaxMemo3->text());
     WalkResult walked;
     // What the walk wrote is reported even when an error stops it: those files stay.
     const auto report = qScopeGuard([&] {
         exportReport_->showWritten(walked.files,
-                                   DirName_from_List_EnvVars(&files_.Memo_EV->lines()));
+                                   DirName_from_List_EnvVars(&filesTab_.Memo_EV->lines()));
     });
-    tarvBase_Main_Script_Mnemo_Prepare(&store_, &db_.fsSyntaxMemo4->lines(),
-                                       &files_.Memo_EV->lines(), &walked);
-    tarvBase_Main_Script_EnvVars_Prepare(&db_.fsSyntaxMemo4->lines(), &files_.Memo_EV->lines());
-    ReferenceMarks::of(db_.fsSyntaxMemo4)
-        ->show(
-            UnresolvedMarks(db_.fsSyntaxMemo4->lines().lines(), &walked, &files_.Memo_EV->lines()));
+    tarvBase_Main_Script_Mnemo_Prepare(&store_, &dbTab_.fsSyntaxMemo4->lines(),
+                                       &filesTab_.Memo_EV->lines(), &walked);
+    tarvBase_Main_Script_EnvVars_Prepare(&dbTab_.fsSyntaxMemo4->lines(),
+                                         &filesTab_.Memo_EV->lines());
+    ReferenceMarks::of(dbTab_.fsSyntaxMemo4)
+        ->show(UnresolvedMarks(dbTab_.fsSyntaxMemo4->lines().lines(), &walked,
+                               &filesTab_.Memo_EV->lines()));
 }
 
 void TfMain::FDConnBeforeConnect(store::Connection& Sender) {
@@ -194,18 +192,18 @@ void TfMain::qScrAfterScroll(store::Query&) {
 }
 
 void TfMain::qScrBeforeClose(store::Query&) {
-    db_.fsSyntaxMemo3->clear();
-    db_.fsSyntaxMemo4->clear();
+    dbTab_.fsSyntaxMemo3->clear();
+    dbTab_.fsSyntaxMemo4->clear();
 }
 
 // The source pane shows the current row's script, for a row with a real id only; the result
 // pane is emptied, since a result never outlives its row.
 void TfMain::showCurrentScript() {
     exportReport_->reset();
-    db_.fsSyntaxMemo3->clear();
-    db_.fsSyntaxMemo4->clear();
+    dbTab_.fsSyntaxMemo3->clear();
+    dbTab_.fsSyntaxMemo4->clear();
     if (store_.qScr.fieldByName(u"id").asInteger() > 0)
-        db_.fsSyntaxMemo3->setText(store_.qScr.fieldByName(u"fs_script").asString());
+        dbTab_.fsSyntaxMemo3->setText(store_.qScr.fieldByName(u"fs_script").asString());
 }
 
 void TfMain::showEvent(QShowEvent* event) {
@@ -219,15 +217,8 @@ void TfMain::showEvent(QShowEvent* event) {
     }
 }
 
-// Centred on the work area of the window's screen, never left of or above its corner.
 void TfMain::placeOnScreen() {
-    const QScreen* where = screen();
-    if (!where)
-        return;
-    const QRect area = where->availableGeometry();
-    const QRect frame = frameGeometry();
-    move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
-         std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+    CentreOnScreen(*this, screen());
 }
 
 } // namespace tv

@@ -6,7 +6,7 @@
 namespace tv {
 
 void TfMain::OpenScript() {
-    if (pcMain->currentWidget() != files_.page)
+    if (pcMain->currentWidget() != filesTab_.page)
         return; // the database tab's panes show the store only
     const QString path = dialogs_->openFileName(this);
     if (!path.isEmpty())
@@ -21,12 +21,12 @@ void TfMain::OpenScriptFile(const QString& path) {
             QStringLiteral("Не удалось прочитать файл \"%1\". %2").arg(path, reason), -1, -1);
         return;
     }
-    files_.fsSyntaxMemo1->setText(DecodeScriptText(*bytes));
+    filesTab_.fsSyntaxMemo1->setText(DecodeScriptText(*bytes));
 }
 
 void TfMain::SaveResult() {
     EditorPane* result =
-        pcMain->currentWidget() == db_.page ? db_.fsSyntaxMemo4 : files_.fsSyntaxMemo2;
+        pcMain->currentWidget() == dbTab_.page ? dbTab_.fsSyntaxMemo4 : filesTab_.fsSyntaxMemo2;
     const QString path = dialogs_->saveFileName(this);
     if (!path.isEmpty())
         result->lines().saveToFile(path);

@@ -2,7 +2,7 @@
 // closes a find bar, belongs to the bar.
 
 #include "ui/find_bar.h"
-#include "ui/handler_guard.h"
+#include "ui/boxes.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -47,9 +47,9 @@ void TfMain::addShortcuts() {
 }
 
 EditorPane* TfMain::findTarget() const {
-    EditorPane* const panes[2][2] = {{files_.fsSyntaxMemo1, files_.fsSyntaxMemo2},
-                                     {db_.fsSyntaxMemo3, db_.fsSyntaxMemo4}};
-    const auto& shown = panes[pcMain->currentWidget() == db_.page ? 1 : 0];
+    EditorPane* const panes[2][2] = {{filesTab_.fsSyntaxMemo1, filesTab_.fsSyntaxMemo2},
+                                     {dbTab_.fsSyntaxMemo3, dbTab_.fsSyntaxMemo4}};
+    const auto& shown = panes[pcMain->currentWidget() == dbTab_.page ? 1 : 0];
     EditorPane* focused = paneOf(QApplication::focusWidget());
     for (EditorPane* pane : shown)
         if (pane == focused)
