@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # The packaged program folder, as a colleague gets it: packs it into BUILD/package, unpacks the
 # archive into a temporary folder and starts the packaged programs from there.
-#   package_test.sh BUILD HAS_CLI     HAS_CLI 1 when trelvane-cli is built
+#   package_test.sh BUILD ARCHIVE HAS_CLI   ARCHIVE the package's file name, HAS_CLI 1 when
+#                                           trelvane-cli is built
 set -euo pipefail
 build=$1
-has_cli=$2
+archive=$build/package/$2
+has_cli=$3
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
+rm -f "$archive"
 cpack --config "$build/CPackConfig.cmake" -B "$build/package" >"$build/package-test.log" 2>&1 ||
     { cat "$build/package-test.log" >&2; fail "cpack"; }
-archives=("$build"/package/Trelvane-*.tar.gz)
-[ ${#archives[@]} -eq 1 ] || fail "expected one archive, found: ${archives[*]}"
+[ -f "$archive" ] || fail "cpack made no $archive"
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/trelvane-package-XXXXXX")
 window=""
@@ -22,7 +24,7 @@ cleanup() {
 trap cleanup EXIT
 
 mkdir "$tmp/unpacked" "$tmp/elsewhere"
-tar -xzf "${archives[0]}" -C "$tmp/unpacked"
+tar -xzf "$archive" -C "$tmp/unpacked"
 tops=("$tmp"/unpacked/*)
 [ ${#tops[@]} -eq 1 ] && [ -d "${tops[0]}" ] || fail "the archive holds no single top folder"
 dir=${tops[0]}
@@ -75,4 +77,4 @@ if [ "$has_cli" = 1 ]; then
 else
     echo "trelvane-cli is not built: its half is skipped"
 fi
-echo "package ${archives[0]##*/}: the packaged programs run from $dir"
+echo "package ${archive##*/}: the packaged programs run from $dir"
