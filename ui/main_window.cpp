@@ -12,7 +12,9 @@
 #include "ui/fonts.h"
 #include "ui/layout_parts.h"
 #include "ui/override_cursor.h"
+#include "ui/parse_keys.h"
 #include "ui/reference_marks.h"
+#include "ui/result_handoff.h"
 #include "ui/site.h"
 
 #include <QCoreApplication>
@@ -55,7 +57,7 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
       ownNotifier_(notifier ? nullptr : std::make_unique<DialogNotifier>(this, title_)),
       notifier_(notifier ? notifier : ownNotifier_.get()),
       ownDialogs_(dialogs ? nullptr : std::make_unique<SystemFileDialogs>()),
-      dialogs_(dialogs ? dialogs : ownDialogs_.get()), store_(notifier_) {
+      dialogs_(dialogs ? dialogs : ownDialogs_.get()), handoff_(*notifier_), store_(&handoff_) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("FastScript. Парсинг скрипта. Директива \"uses\""));
     setFont(PixelFont(QStringLiteral("Tahoma"), 15));
@@ -88,6 +90,9 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
             [this] { run(&TfMain::SpeedButton1Click); });
     connect(dbTab_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
             [this] { run(&TfMain::sbFS_Parsing_from_DBClick); });
+    AddParseKeys(this, pcMain,
+                 {{filesTab_.page, filesTab_.SpeedButton1, filesTab_.fsSyntaxMemo1},
+                  {dbTab_.page, dbTab_.sbFS_Parsing_from_DB, dbTab_.fsSyntaxMemo3}});
     store_.FDConn.setBeforeConnect(
         [this](store::Connection& Sender) { FDConnBeforeConnect(Sender); });
     store_.qScr.setAfterOpen([this](store::Query& DataSet) { qScrAfterOpen(DataSet); });
@@ -129,9 +134,11 @@ void TfMain::FormShow() {
 void TfMain::SpeedButton1Click() {
     QCoreApplication::processEvents(); // the window repaints before the work
     const OverrideCursor wait(Qt::WaitCursor);
-    filesTab_.fsSyntaxMemo2->setText(filesTab_.fsSyntaxMemo1->text());
-    tarvBase_Main_Script_EnvVars_Prepare(&filesTab_.fsSyntaxMemo2->lines(),
-                                         &filesTab_.Memo_EV->lines());
+    {
+        ResultHandoff::Parse parse(handoff_, filesTab_.fsSyntaxMemo2,
+                                   filesTab_.fsSyntaxMemo1->text());
+        tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
+    } // the result pane has the result now
     ReferenceMarks::of(filesTab_.fsSyntaxMemo2)
         ->show(UnresolvedMarks(filesTab_.fsSyntaxMemo2->lines().lines(), nullptr,
                                &filesTab_.Memo_EV->lines()));
@@ -163,17 +170,18 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     if (store_.qScr.fieldByName(u"id").asInteger() <= 0)
         return;
     const OverrideCursor wait(Qt::WaitCursor);
-    dbTab_.fsSyntaxMemo4->setText(dbTab_.fsSyntaxMemo3->text());
     WalkResult walked;
     // What the walk wrote is reported even when an error stops it: those files stay.
     const auto report = qScopeGuard([&] {
         exportReport_->showWritten(walked.files,
                                    DirName_from_List_EnvVars(&filesTab_.Memo_EV->lines()));
     });
-    tarvBase_Main_Script_Mnemo_Prepare(&store_, &dbTab_.fsSyntaxMemo4->lines(),
-                                       &filesTab_.Memo_EV->lines(), &walked);
-    tarvBase_Main_Script_EnvVars_Prepare(&dbTab_.fsSyntaxMemo4->lines(),
-                                         &filesTab_.Memo_EV->lines());
+    {
+        ResultHandoff::Parse parse(handoff_, dbTab_.fsSyntaxMemo4, dbTab_.fsSyntaxMemo3->text());
+        tarvBase_Main_Script_Mnemo_Prepare(&store_, &parse.lines(), &filesTab_.Memo_EV->lines(),
+                                           &walked);
+        tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
+    } // the result pane has the result now
     ReferenceMarks::of(dbTab_.fsSyntaxMemo4)
         ->show(UnresolvedMarks(dbTab_.fsSyntaxMemo4->lines().lines(), &walked,
                                &filesTab_.Memo_EV->lines()));

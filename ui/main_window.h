@@ -8,6 +8,7 @@
 #include "ui/files_tab.h"
 #include "ui/page_control.h"
 #include "ui/query_model.h"
+#include "ui/result_handoff.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -74,6 +75,8 @@ private:
     Notifier* notifier_;
     std::unique_ptr<FileDialogs> ownDialogs_;
     FileDialogs* dialogs_;
+    // The store's boxes go through it, so a failing parse shows how far it got first.
+    ResultHandoff handoff_;
     bool placed_ = false;
 
     // FDConn, qScr and qTMP, and the grid's model, which observes qScr and so goes first.
