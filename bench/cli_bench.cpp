@@ -121,7 +121,7 @@ void makeStore(const QString& path) {
                             .arg(k + 1 == kRefsPerScript ? ';' : ',');
             text += QStringLiteral("\r\nbegin\r\n  ShowMessage('%1');\r\nend.").arg(n);
             return tvtest::ScriptRow{i, QStringLiteral("Script_%1").arg(n, 4, 10, QChar(u'0')),
-                                    false, text};
+                                     false, text};
         }
         const int lib = i - i / 10;
         QString text = QStringLiteral("unit %1;\r\n").arg(libName(lib));

@@ -6,8 +6,8 @@
 #include "cli/script_text.h"
 #include "cli/settings.h"
 #include "core/env_vars.h"
-#include "core/expansion.h"
 #include "core/error.h"
+#include "core/expansion.h"
 
 namespace tv::cli {
 namespace {

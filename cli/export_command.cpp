@@ -7,9 +7,9 @@
 #include "cli/script_text.h"
 #include "cli/settings.h"
 #include "core/env_vars.h"
+#include "core/error.h"
 #include "core/expansion.h"
 #include "core/folders.h"
-#include "core/error.h"
 #include "core/strings.h"
 #include "store/script_rows.h"
 

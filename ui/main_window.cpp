@@ -99,8 +99,8 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     store_.qScr.setAfterScroll([this](store::Query& DataSet) { qScrAfterScroll(DataSet); });
     store_.qScr.setBeforeClose([this](store::Query& DataSet) { qScrBeforeClose(DataSet); });
 
-    for (EditorPane* pane :
-         {filesTab_.fsSyntaxMemo1, filesTab_.fsSyntaxMemo2, dbTab_.fsSyntaxMemo3, dbTab_.fsSyntaxMemo4})
+    for (EditorPane* pane : {filesTab_.fsSyntaxMemo1, filesTab_.fsSyntaxMemo2, dbTab_.fsSyntaxMemo3,
+                             dbTab_.fsSyntaxMemo4})
         new FindBar(pane);
     new ReferenceMarks(filesTab_.fsSyntaxMemo2);
     new ReferenceMarks(dbTab_.fsSyntaxMemo4);
