@@ -4,6 +4,7 @@
 //   core_bench                 run every measurement and print MB/s and ratios
 //   core_bench --expand IN OUT expand IN into OUT (UTF-8, no byte-order mark) and exit
 
+#include "bench/script_text.h"
 #include "core/expansion.h"
 #include "core/line_list.h"
 
@@ -19,7 +20,6 @@
 #include <cstdlib>
 #include <functional>
 #include <malloc.h>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -27,47 +27,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const QStringList PathVars{"App_Dir=/home/user/programs/trelvane/", "Scr_Dir=FS/",
-                           "Lib_Dir=library-of-scripts/"};
-
-// Script text of about `bytes` UTF-8 bytes: CR LF lines of 40 to 120 characters of Latin and
-// Cyrillic words, a default path macro in random letter case about every 80 characters, and
-// look-alikes that must stay.
-QByteArray generate(qsizetype bytes, unsigned seed) {
-    static const char* words[] = {
-        "begin",  "end",     "var",    "uses",       "Result", "procedure", "Текст", "Библиотека",
-        "скрипт", "Парсинг", "строка", "$(Tmp_Dir)", "$FFFF",  "Count",     "while", "данные"};
-    static const char* macros[] = {"$(App_Dir)", "$(Scr_Dir)", "$(Lib_Dir)"};
-    std::mt19937 rng(seed);
-    QByteArray out;
-    out.reserve(bytes + 256);
-    int sinceMacro = 0;
-    while (out.size() < bytes) {
-        const int target = 40 + int(rng() % 81);
-        QString line;
-        while (line.size() < target) {
-            if (sinceMacro >= 80) {
-                QString m = QString::fromLatin1(macros[rng() % 3]);
-                for (QChar& c : m)
-                    if (rng() & 1)
-                        c = (c.isUpper() ? c.toLower() : c.toUpper());
-                line += m;
-                sinceMacro = 0;
-            } else {
-                const QString w = QString::fromUtf8(words[rng() % std::size(words)]);
-                line += w;
-                sinceMacro += int(w.size()) + 1;
-            }
-            line += u' ';
-        }
-        out += line.toUtf8();
-        out += "\r\n";
-    }
-    return out;
-}
-
 QString expand(const QString& text) {
-    static const tv::LineList vars(PathVars);
+    static const tv::LineList vars(bench::ScriptVars);
     return tv::tarvBase_Main_Script_EnvVars_Prepare(text, &vars);
 }
 
@@ -139,7 +100,7 @@ struct Input {
 };
 
 Input prepare(qsizetype mib, const QString& dir) {
-    const QByteArray utf8 = generate(mib << 20, unsigned(mib));
+    const QByteArray utf8 = bench::GenerateScript(mib << 20, unsigned(mib));
     Input input{mib, QString::fromUtf8(utf8), {}, {}, {}, {}};
     const QString in = QStringLiteral("%1/in-%2.txt").arg(dir).arg(mib);
     QFile f(in);

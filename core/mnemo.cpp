@@ -4,7 +4,67 @@
 #include "core/folders.h"
 #include "core/strings.h"
 
+#include <QFileInfo>
+
 namespace tv {
+namespace {
+
+// Notes what became of one reference, when the caller keeps a record.
+class Recorder {
+public:
+    explicit Recorder(WalkResult* result) : result_(result) {}
+
+    void written(const QString& path, std::optional<qint64> bytes, const LibraryScript& lib,
+                 const QString& sMnemo) {
+        if (result_ && bytes)
+            result_->files.push_back({path, *bytes, lib.id, sMnemo});
+    }
+    void unresolved(qsizetype i, const QString& sMnemo, UnresolvedWhy why) {
+        if (result_)
+            result_->unresolved.push_back({result_->script, i + 1, sMnemo, why});
+    }
+    void warning(qsizetype i, const QString& sMnemo, const QString& text) {
+        if (result_)
+            result_->warnings.push_back({result_->script, i + 1, sMnemo, text});
+    }
+
+private:
+    WalkResult* result_;
+};
+
+} // namespace
+
+LibraryScript LibrarySource::findLibrary(const QString& sMnemo) {
+    LibraryScript lib;
+    lib.text = loadLibrary(sMnemo);
+    lib.found = !lib.text.isEmpty();
+    return lib;
+}
+
+bool LibrarySource::libraryFolderReady(const QString& sDir) {
+    return DirExists(sDir);
+}
+
+std::optional<qint64> LibrarySource::saveLibrary(const QString& path, const LineList& lines) {
+    return SaveLibraryFile(path, lines);
+}
+
+qint64 SaveLibraryFile(const QString& path, const LineList& lines) {
+    lines.saveToFile(path);
+    return QFileInfo(path).size();
+}
+
+QString UnresolvedText(UnresolvedWhy why) {
+    switch (why) {
+    case UnresolvedWhy::NoSuchLibrary:
+        return QStringLiteral("no such library");
+    case UnresolvedWhy::BlankLibrary:
+        return QStringLiteral("blank library");
+    case UnresolvedWhy::RefusedFileName:
+        break;
+    }
+    return QStringLiteral("refused file name");
+}
 
 QString Mnemo_Extract(QString Sx) {
     Sx = Trim(Sx);
@@ -36,13 +96,14 @@ bool IsPlainFileName(const QString& sMnemo) {
 }
 
 bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,
-                                        const LineList* List_EnvVars) {
+                                        const LineList* List_EnvVars, WalkResult* result) {
     if (!Q || !List_EnvVars || List_EnvVars->count() == 0)
         return false;
     const QString sDir = DirName_from_List_EnvVars(List_EnvVars);
-    if (!DirExists(sDir) || !scrText || scrText->count() == 0)
+    if (!Q->libraryFolderReady(sDir) || !scrText || scrText->count() == 0)
         return false;
 
+    Recorder record(result);
     LineList ListScr;
     bool InUses = false;
     for (qsizetype i = 0; i < scrText->count(); ++i) {
@@ -51,12 +112,27 @@ bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,
         if (InUses && !Sx.isEmpty()) {
             sMnemo = Mnemo_Extract(Sx);
             if (!sMnemo.isEmpty()) {
-                ListScr.setText(Q->loadLibrary(sMnemo));
-                if (ListScr.count() > 0 && IsPlainFileName(sMnemo))
-                    ListScr.saveToFile(sDir + sMnemo + QStringLiteral(".pas"));
+                const LibraryScript lib = Q->findLibrary(sMnemo);
+                if (!lib.warning.isEmpty())
+                    record.warning(i, sMnemo, lib.warning);
+                ListScr.setText(lib.text);
+                if (ListScr.count() > 0 && IsPlainFileName(sMnemo)) {
+                    const QString path = sDir + sMnemo + QStringLiteral(".pas");
+                    record.written(path, Q->saveLibrary(path, ListScr), lib, sMnemo);
+                } else {
+                    record.unresolved(i, sMnemo,
+                                      !lib.found             ? UnresolvedWhy::NoSuchLibrary
+                                      : ListScr.count() == 0 ? UnresolvedWhy::BlankLibrary
+                                                             : UnresolvedWhy::RefusedFileName);
+                }
                 ListScr.clear();
-                Sx = Replace_In_String(scrText->get(i), QStringLiteral("${") + sMnemo + u'}',
+                const QString stored = scrText->get(i);
+                Sx = Replace_In_String(stored, QStringLiteral("${") + sMnemo + u'}',
                                        sMnemo + QStringLiteral(".pas"), true);
+                if (Sx == stored)
+                    record.warning(i, sMnemo,
+                                   QStringLiteral("reference kept as written (blanks inside its "
+                                                  "braces)"));
                 scrText->put(i, Sx);
             }
         }

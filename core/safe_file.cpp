@@ -40,21 +40,6 @@ int createTemporary(const QByteArray& target, QByteArray& name) {
     return -1;
 }
 
-bool writeAll(int fd, const QByteArray& bytes) {
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 // Removes the temporary unless it has become the target.
 class Temporary {
 public:
@@ -83,6 +68,21 @@ private:
 
 } // namespace
 
+bool WriteAll(int fd, QByteArrayView bytes) {
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
 void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
     const QByteArray target = path.toUtf8();
     struct stat existing {};
@@ -100,7 +100,7 @@ void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
     if (regularFile)
         ::fchmod(fd, existing.st_mode & 07777); // the replaced file's permissions carry over
 
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0 || !temporary.closeFile())
+    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0 || !temporary.closeFile())
         throw Error(QStringLiteral("Stream write error"));
     if (::rename(name.constData(), target.constData()) != 0)
         throw cannotCreate(path, errno);

@@ -3,6 +3,7 @@
 // Writing a whole file so that it lands in its own folder, complete, or not at all.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace tv {
@@ -15,5 +16,9 @@ namespace tv {
 // existing file at path may not be written, or when the rename fails; "Stream write error" when
 // a write fails part way. The temporary never outlives a failure.
 void WriteFileReplacing(const QString& path, const QByteArray& bytes);
+
+// Writes all of bytes to the open file fd, going on after interrupted and partial writes; false
+// when a write fails (errno tells why).
+bool WriteAll(int fd, QByteArrayView bytes);
 
 } // namespace tv

@@ -43,8 +43,8 @@ void Connection::open() {
     if (!path.startsWith('/'))
         throw EngineError(SQLITE_CANTOPEN);
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    const int rc = sqlite3_open_v2(path.constData(), &raw, flags, nullptr);
     DbHandle db(raw); // closes the handle again on every failure below
     if (rc != SQLITE_OK)
         throw EngineError(db.get());
@@ -56,6 +56,12 @@ void Connection::open() {
 }
 
 void Connection::applySettings(sqlite3* db) {
+    if (readOnly_) {
+        // A reader keeps the engine's own locking and the file's journal mode: exclusive locking
+        // would hold the file for good, and a journal mode change writes it.
+        exec(db, "PRAGMA cache_size = 10000");
+        return;
+    }
     // Exclusive before anything reads the file, so a WAL store's index lives in memory and its
     // -shm file is never written.
     exec(db, "PRAGMA locking_mode = EXCLUSIVE");

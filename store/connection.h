@@ -32,9 +32,16 @@ public:
 
     bool connected() const { return db_ != nullptr; }
 
+    // Read-only: the file is opened for reading and never created, with the engine's own
+    // locking (no exclusive mode, the journal mode left as found), so that another program
+    // can hold the same file meanwhile. Takes effect at the next connect.
+    void setReadOnly(bool readOnly) { readOnly_ = readOnly; }
+    bool readOnly() const { return readOnly_; }
+
     // Connects when closed: before-connect, open read-write (creating a missing file), then
-    // the pragmas locking_mode, cache_size, synchronous, journal_mode and foreign_keys. On any
-    // failure raises the engine's error and stays closed, so the next call tries anew.
+    // the pragmas locking_mode, cache_size, synchronous, journal_mode and foreign_keys; or, when
+    // read-only, open for reading and set cache_size alone. On any failure raises the engine's
+    // error and stays closed, so the next call tries anew.
     void open();
     // Finalizes the cached statements and closes the file. Queries must be closed first.
     void close();
@@ -55,6 +62,7 @@ private:
 
     LineList params_;
     BeforeConnect beforeConnect_;
+    bool readOnly_ = false;
     // Statements are declared after the handle so they are finalized before it closes.
     DbHandle db_;
     std::vector<std::pair<QByteArray, StmtHandle>> cache_;

@@ -73,8 +73,10 @@ void Query::open() {
         bindFields(stmt_.get());
         atEnd_ = false;
         // The statement is prepared and its fields checked either way, so the same messages
-        // come at the same moment; only its rows may come another way.
-        if (keyedOrder_ && !persistent_.empty()) {
+        // come at the same moment; only its rows may come another way. Rows read by id at
+        // different times are the statement's only while no one else can write: not so on a
+        // read-only connection, which takes no exclusive lock.
+        if (keyedOrder_ && !persistent_.empty() && !connection_->readOnly()) {
             keyed_ = KeyedRows::Start(*keyedOrder_, stmt_.get(), persistent_, columns_);
             if (keyed_)
                 releaseStatement();

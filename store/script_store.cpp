@@ -51,8 +51,9 @@ ScriptStore::ScriptStore(Notifier* notifier)
 }
 
 QString ScriptStore::loadLibrary(const QString& sMnemo) {
-    // A visit of the list holds the store's lock, so the keys read at its start stay true.
-    if (qScr.active()) {
+    // A visit of the list holds the store's exclusive lock, so the keys read at its start stay
+    // true; a read-only connection shares the file with writers, so only the statement is sure.
+    if (qScr.active() && !FDConn.readOnly()) {
         if (std::optional<QString> text = libraries_.load(FDConn, sMnemo))
             return *std::move(text);
     }

@@ -2,6 +2,8 @@
 
 #include "core/strings.h"
 
+#include <optional>
+
 namespace tv::store {
 namespace {
 
@@ -11,6 +13,21 @@ void finish(Query& Q, bool Yes, Notifier* notifier) {
     if (!Yes && notifier)
         notifier->showMessage(Q.sql().text(), -1, -1);
     Q.sql().clear();
+}
+
+// The condition and the parameter of a lookup by mnemocode; null when sMnemo is blank.
+struct MnemoFilter {
+    QString sFilter;
+    ParamList params;
+};
+std::optional<MnemoFilter> mnemoFilter(const QString& ScrMnemo, bool ItsLibOnly) {
+    const QString sMnemo = LibraryKey(ScrMnemo);
+    if (sMnemo.isEmpty())
+        return std::nullopt;
+    QString sFilter = QStringLiteral("mnemocode_lc = :mnemocode_lc");
+    if (ItsLibOnly)
+        sFilter += QStringLiteral(" and its_lib = 1");
+    return MnemoFilter{sFilter, {{QStringLiteral("mnemocode_lc"), sMnemo}}};
 }
 
 } // namespace
@@ -59,15 +76,25 @@ QString LibraryKey(const QString& ScrMnemo) {
 }
 
 QString FS_LoadFromDB(Query* Q, const QString& ScrMnemo, bool ItsLibOnly, Notifier* notifier) {
-    const QString sMnemo = LibraryKey(ScrMnemo);
-    if (sMnemo.isEmpty())
+    const auto filter = mnemoFilter(ScrMnemo, ItsLibOnly);
+    if (!filter)
         return QString();
-    QString sFilter = QStringLiteral("mnemocode_lc = :mnemocode_lc");
-    if (ItsLibOnly)
-        sFilter += QStringLiteral(" and its_lib = 1");
     return DB_Table_Field_AsString(Q, QStringLiteral("fs_scripts"), QStringLiteral("fs_script"),
-                                   sFilter, QString(), QString(), true,
-                                   {{QStringLiteral("mnemocode_lc"), sMnemo}}, notifier);
+                                   filter->sFilter, QString(), QString(), true, filter->params,
+                                   notifier);
+}
+
+std::optional<qint64> FS_IdFromDB(Query* Q, const QString& ScrMnemo, bool ItsLibOnly,
+                                  Notifier* notifier) {
+    const auto filter = mnemoFilter(ScrMnemo, ItsLibOnly);
+    if (!filter)
+        return std::nullopt;
+    const QString id = DB_Table_Field_AsString(Q, QStringLiteral("fs_scripts"),
+                                               QStringLiteral("id"), filter->sFilter, QString(),
+                                               QString(), true, filter->params, notifier);
+    if (id.isEmpty())
+        return std::nullopt;
+    return id.toLongLong();
 }
 
 } // namespace tv::store

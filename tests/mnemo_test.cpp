@@ -6,6 +6,7 @@
 #include "tests/test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <map>
 
 using namespace tv;
@@ -238,4 +239,56 @@ TEST(MnemoWalk, AFileThatCannotBeCreatedStopsTheWalk) {
 
 TEST(MnemoWalk, SurrogatePairsMakePlainFileNames) {
     EXPECT_TRUE(IsPlainFileName(U16(u"A\U0001F600x")));
+}
+
+// The record of a walk: files in the order written with the row's id, each reference left
+// without a file and why, and the references whose text stays in the line.
+TEST(MnemoWalk, ResultRecord) {
+    struct Source : FakeLibraries {
+        LibraryScript findLibrary(const QString& sMnemo) override {
+            LibraryScript lib;
+            lib.text = loadLibrary(sMnemo);
+            lib.found = texts.count(LowerCase(sMnemo)) > 0;
+            lib.id = lib.found ? 10 + qint64(texts.size()) : 0;
+            return lib;
+        }
+    };
+    Library lib;
+    Source source;
+    source.texts["a"] = "unit A;";
+    source.texts["blank"] = "  ";
+    source.texts["x/y"] = "unit XY;";
+    LineList script(
+        QStringList{"uses", "${A},", "${Missing},", "${Blank},", "${x/y},", "${ A };", "${A}"});
+    WalkResult result;
+    result.script = "Main";
+    EXPECT_TRUE(tarvBase_Main_Script_Mnemo_Prepare(&source, &script, &lib.vars, &result));
+    EXPECT_EQ(script.lines(), (QStringList{"uses", "A.pas,", "Missing.pas,", "Blank.pas,",
+                                           "x/y.pas,", "${ A };", "${A}"}));
+    ASSERT_EQ(result.files.size(), 2u);
+    EXPECT_EQ(result.files[0].path, lib.libDir() + "A.pas");
+    EXPECT_EQ(result.files[0].bytes, QFileInfo(lib.libDir() + "A.pas").size());
+    EXPECT_EQ(result.files[0].libraryId, 13);
+    EXPECT_EQ(result.files[1].mnemocode, "A");
+    ASSERT_EQ(result.unresolved.size(), 3u);
+    const UnresolvedWhy whys[] = {UnresolvedWhy::NoSuchLibrary, UnresolvedWhy::BlankLibrary,
+                                  UnresolvedWhy::RefusedFileName};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(result.unresolved[i].script, "Main");
+        EXPECT_EQ(result.unresolved[i].line, i + 3);
+        EXPECT_EQ(result.unresolved[i].why, whys[i]);
+    }
+    EXPECT_EQ(UnresolvedText(UnresolvedWhy::BlankLibrary), "blank library");
+    ASSERT_EQ(result.warnings.size(), 1u);
+    EXPECT_EQ(result.warnings[0].line, 6);
+    EXPECT_EQ(result.warnings[0].mnemocode, "A");
+
+    // A source that only loads texts cannot tell a blank library from a missing one.
+    Library plain;
+    plain.source.texts["blank"] = " ";
+    WalkResult own;
+    LineList other(QStringList{"uses", "${Blank};"});
+    tarvBase_Main_Script_Mnemo_Prepare(&plain.source, &other, &plain.vars, &own);
+    ASSERT_EQ(own.unresolved.size(), 1u);
+    EXPECT_EQ(own.unresolved[0].why, UnresolvedWhy::NoSuchLibrary);
 }

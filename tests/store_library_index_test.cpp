@@ -274,3 +274,16 @@ TEST_F(LibraryIndexTest, ALockedStoreFailsAsTheStatementDoes) {
     store->qScr.open();
     EXPECT_EQ(lookUp("lib_a"), std::make_pair(QStringLiteral("text A"), false));
 }
+
+// A read-only connection takes no exclusive lock, so other programs may write during a visit:
+// the list and the lookups run their own statements.
+TEST_F(LibraryIndexTest, AReadOnlyConnectionRunsTheStatements) {
+    makeStore({{1, "Lib_A", 1, "text A"}, {2, "Main", 0, "main"}});
+    store->FDConn.setReadOnly(true);
+    store->qScr.open();
+    EXPECT_FALSE(store->qScr.keyed());
+    EXPECT_EQ(store->qScr.recordCount(), 2);
+    EXPECT_EQ(lookUp("lib_a"), std::make_pair(QStringLiteral("text A"), true));
+    EXPECT_EQ(lookUp("nope"), std::make_pair(QString(), true));
+    EXPECT_FALSE(store->libraryIndex().ready());
+}

@@ -1,6 +1,6 @@
 #include "ui/boxes.h"
 
-#include "core/error.h"
+#include "ui/override_cursor.h"
 
 #include <QGuiApplication>
 #include <QMessageBox>
@@ -11,34 +11,6 @@
 
 namespace tv {
 namespace {
-
-QString ownMessage(const std::exception& e) {
-    if (const auto* error = dynamic_cast<const Error*>(&e))
-        return error->message();
-    return QString::fromUtf8(e.what());
-}
-
-// Nothing in the program nests errors yet; the box's rule still shows a chain's innermost message.
-QString innermostMessage(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        QString inner;
-        // rethrow_nested on an empty nested_ptr terminates, so look before rethrowing.
-        const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
-        if (nested && nested->nested_ptr())
-            inner = innermostMessage(nested->nested_ptr());
-        return inner.isEmpty() ? ownMessage(e) : inner;
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
-QString withFullStop(QString text) {
-    if (!text.isEmpty() && text.back() > QChar(u'.'))
-        text.append(u'.');
-    return text;
-}
 
 // Where a box goes once its size is known.
 enum class Place {
@@ -77,16 +49,6 @@ private:
 
 } // namespace
 
-std::optional<QString> ErrorBoxText(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Abort&) {
-        return std::nullopt;
-    } catch (...) {
-        return withFullStop(innermostMessage(std::current_exception()));
-    }
-}
-
 void ShowEscapedError(Notifier& notifier, std::exception_ptr error) noexcept {
     try {
         if (const std::optional<QString> text = ErrorBoxText(error))
@@ -100,6 +62,7 @@ DialogNotifier::DialogNotifier(QWidget* owner, QString title)
     : owner_(owner), title_(std::move(title)) {}
 
 void DialogNotifier::showMessage(const QString& text, int x, int y) {
+    const OverrideCursor normal(Qt::ArrowCursor); // a box waits for the user, not for work
     const bool centred = x == -1 && y == -1;
     Box box(QMessageBox::NoIcon, title_, text, owner_, centred ? Place::Centred : Place::At,
             QPoint(x, y));
@@ -107,6 +70,7 @@ void DialogNotifier::showMessage(const QString& text, int x, int y) {
 }
 
 void DialogNotifier::showError(const QString& text) {
+    const OverrideCursor normal(Qt::ArrowCursor);
     Box box(QMessageBox::Critical, title_, text, owner_, Place::OverOwner);
     box.exec();
 }

@@ -4,23 +4,18 @@
 // error box and its text, and RunHandler, which turns an error that escapes a handler into
 // that box. Also where a window or box goes on the screen.
 
+#include "core/error_text.h" // ErrorBoxText, the text of the default error box
 #include "core/notifier.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <exception>
-#include <optional>
 #include <utility>
 
 class QScreen;
 
 namespace tv {
-
-// The text the default error box shows for an error that escaped a handler: the innermost
-// non-empty message of a chain of nested errors, with a full stop appended unless it ends in
-// a character of code U+002E or below. No text at all for tv::Abort, which cancels silently.
-std::optional<QString> ErrorBoxText(std::exception_ptr error);
 
 // Shows the error box for error through notifier (nothing for tv::Abort). Never throws: it
 // runs where an exception must not travel on into Qt's event loop.

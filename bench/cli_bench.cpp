@@ -1,0 +1,223 @@
+// trelvane-cli as a pipeline runs it, each figure beside its floor measured in the same run:
+//
+// - `expand` of a 64 MiB script against one read of the file (cat to /dev/null) and against
+//   perl doing the same case-insensitive substitutions and dropping the same trailing blanks
+//   (the macros' names are ASCII, so perl's case folding and ours agree); outputs identical.
+// - `export --all` over a store of 10,000 rows (1,000 scripts, each naming 10 of 9,000
+//   libraries) against one narrow scan of the library keys plus one write of the same files.
+//
+//   cli_bench [PATH-OF-trelvane-cli]   (default: beside this program)
+
+#include "bench/bench_store.h"
+#include "bench/script_text.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kScripts = 1000;
+constexpr int kLibraries = 9000;
+constexpr int kRefsPerScript = 10;
+
+double timed(const std::function<void()>& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void run(const std::string& command) {
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "failed: %s\n", command.c_str());
+        std::exit(1);
+    }
+}
+
+std::string quoted(const QString& s) {
+    return "'" + s.toStdString() + "'";
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// --- expand ---------------------------------------------------------------------------------
+
+void benchExpand(const QString& cli, const QString& dir) {
+    const QString in = dir + "/in.txt";
+    {
+        QFile f(in);
+        const QByteArray text = bench::GenerateScript(qsizetype(64) << 20, 64);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+            std::exit(1);
+    }
+    std::string vars;
+    for (const QString& v : bench::ScriptVars)
+        vars += " --var " + quoted(v);
+    const std::string ours =
+        quoted(cli) + " expand " + quoted(in) + vars + " -o " + quoted(dir + "/ours.txt");
+    const std::string perl =
+        "perl -CSD -pe 's/[\\x00-\\x20]+\\z//; "
+        "s/\\$\\(app_dir\\)/\\/home\\/user\\/programs\\/trelvane\\//gi; "
+        "s/\\$\\(scr_dir\\)/FS\\//gi; s/\\$\\(lib_dir\\)/library-of-scripts\\//gi; "
+        "$_ .= \"\\n\"' " +
+        quoted(in) + " > " + quoted(dir + "/perl.txt");
+    const std::string cat = "cat " + quoted(in) + " > /dev/null";
+
+    double tCat = 1e30, tOurs = 1e30, tPerl = 1e30;
+    run(cat); // the file in the page cache for every contender alike
+    for (int round = 0; round < 5; ++round) {
+        tCat = std::min(tCat, timed([&] { run(cat); }));
+        tOurs = std::min(tOurs, timed([&] { run(ours); }));
+        tPerl = std::min(tPerl, timed([&] { run(perl); }));
+    }
+    if (readFile(dir + "/ours.txt") != readFile(dir + "/perl.txt")) {
+        std::fprintf(stderr, "expand: outputs of trelvane-cli and perl differ\n");
+        std::exit(1);
+    }
+    const double mb = double(QFileInfo(in).size()) / 1e6;
+    std::printf("expand, 64 MiB (%.1f MB), best of 5, MB/s of input:\n", mb);
+    std::printf("  cat > /dev/null   %8.0f   (floor)\n", mb / tCat);
+    std::printf("  trelvane-cli      %8.0f   %.2f s\n", mb / tOurs, tOurs);
+    std::printf("  perl -CSD -pe     %8.0f   %.2f s\n", mb / tPerl, tPerl);
+    std::printf("  trelvane-cli / perl throughput = %.2fx (target >= 2.5); time / cat = %.1fx\n",
+                tPerl / tOurs, tOurs / tCat);
+    std::printf("  outputs identical\n\n");
+}
+
+// --- export --all ---------------------------------------------------------------------------
+
+QString libName(int i) {
+    return QStringLiteral("Lib_%1_Библ").arg(i, 5, 10, QChar(u'0'));
+}
+
+// 10,000 rows in npp order: a script after every nine libraries, so the keys a scan meets are
+// spread through the table.
+void makeStore(const QString& path) {
+    std::mt19937 rng(7);
+    bench::BuildStore(path, kScripts + kLibraries, [&](int i) {
+        if (i % 10 == 9) {
+            const int n = i / 10;
+            QString text = QStringLiteral("#language PascalScript\r\n\r\nuses\r\n");
+            for (int k = 0; k < kRefsPerScript; ++k)
+                text += QStringLiteral("  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${%1}'%2\r\n")
+                            .arg(libName(int(rng() % kLibraries)))
+                            .arg(k + 1 == kRefsPerScript ? ';' : ',');
+            text += QStringLiteral("\r\nbegin\r\n  ShowMessage('%1');\r\nend.").arg(n);
+            return tvtest::ScriptRow{i, QStringLiteral("Script_%1").arg(n, 4, 10, QChar(u'0')),
+                                     false, text};
+        }
+        const int lib = i - i / 10;
+        QString text = QStringLiteral("unit %1;\r\n").arg(libName(lib));
+        for (int k = 0; k < 20; ++k)
+            text += QStringLiteral("  procedure Шаг%1; begin end;\r\n").arg(k);
+        return tvtest::ScriptRow{i, libName(lib), true, text + QStringLiteral("end.")};
+    });
+}
+
+struct FileBytes {
+    QString name;
+    QByteArray bytes;
+};
+
+std::vector<FileBytes> filesIn(const QString& folder) {
+    std::vector<FileBytes> files;
+    for (const QString& name : QDir(folder).entryList(QDir::Files))
+        files.push_back({name, readFile(folder + "/" + name)});
+    return files;
+}
+
+// One narrow scan of the library keys into a map, then each file written once.
+double floorRun(const QString& db, const std::vector<FileBytes>& files, const QString& out) {
+    QDir(out).removeRecursively();
+    QDir().mkpath(out);
+    return timed([&] {
+        sqlite3* raw = nullptr;
+        bench::Check(sqlite3_open_v2(db.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
+                     raw, "open");
+        sqlite3_stmt* stmt = nullptr;
+        bench::Check(sqlite3_prepare_v2(raw,
+                                        "SELECT mnemocode_lc, id FROM fs_scripts WHERE its_lib = 1",
+                                        -1, &stmt, nullptr),
+                     raw, "prepare");
+        QHash<QByteArray, qint64> keys;
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            keys.insert(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                        sqlite3_column_int64(stmt, 1));
+        sqlite3_finalize(stmt);
+        sqlite3_close(raw);
+        if (keys.size() != kLibraries)
+            std::exit(1);
+        for (const FileBytes& f : files) {
+            QFile file(out + "/" + f.name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(f.bytes) != f.bytes.size())
+                std::exit(1);
+        }
+    });
+}
+
+void benchExportAll(const QString& cli, const QString& dir) {
+    const QString program = dir + "/program";
+    QDir().mkpath(program);
+    const QString db = program + "/Trelvane.db";
+    makeStore(db);
+    const std::string command = quoted(cli) + " export --all --out-dir " + quoted(dir + "/deploy") +
+                                " --program-dir " + quoted(program);
+    double tOurs = 1e30;
+    for (int round = 0; round < 2; ++round) {
+        QDir(program + "/FS").removeRecursively();
+        QDir(dir + "/deploy").removeRecursively();
+        tOurs = std::min(tOurs, timed([&] { run(command); }));
+    }
+    std::vector<FileBytes> files = filesIn(program + "/FS/lib");
+    const std::size_t libraries = files.size();
+    for (FileBytes& f : filesIn(dir + "/deploy"))
+        files.push_back({"script-" + f.name, std::move(f.bytes)});
+    if (files.size() - libraries != std::size_t(kScripts)) {
+        std::fprintf(stderr, "export --all wrote %zu scripts\n", files.size() - libraries);
+        std::exit(1);
+    }
+    double tFloor = 1e30;
+    for (int round = 0; round < 5; ++round)
+        tFloor = std::min(tFloor, floorRun(db, files, dir + "/floor"));
+    std::printf("export --all, %d rows (%d scripts naming %d of %d libraries each), %zu library "
+                "files and %d scripts written:\n",
+                kScripts + kLibraries, kScripts, kRefsPerScript, kLibraries, libraries, kScripts);
+    std::printf("  key scan + one write of the files  %8.3f s   (floor, best of 5)\n", tFloor);
+    std::printf("  trelvane-cli export --all          %8.3f s   (best of 2)\n", tOurs);
+    std::printf("  trelvane-cli / floor = %.1fx (today's figure; the target, at most 1.5x, "
+                "belongs to the lookups of a later step)\n",
+                tOurs / tFloor);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const QString cli =
+        argc > 1 ? QString::fromLocal8Bit(argv[1])
+                 : QFileInfo(QFile::symLinkTarget("/proc/self/exe")).path() + "/trelvane-cli";
+    if (!QFileInfo(cli).isExecutable()) {
+        std::fprintf(stderr, "no trelvane-cli at %s\n", qPrintable(cli));
+        return 2;
+    }
+    QTemporaryDir dir;
+    benchExpand(cli, dir.path());
+    benchExportAll(cli, dir.path());
+    return 0;
+}

@@ -1,0 +1,165 @@
+// trelvane-cli export: the database tab's parse of one script or of every script.
+
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/export_source.h"
+#include "cli/report.h"
+#include "cli/script_text.h"
+#include "cli/settings.h"
+#include "core/env_vars.h"
+#include "core/error.h"
+#include "core/expansion.h"
+#include "core/folders.h"
+#include "core/strings.h"
+#include "store/script_rows.h"
+
+#include <QDir>
+#include <QSet>
+
+namespace tv::cli {
+namespace {
+
+const QString FolderMessage =
+    QStringLiteral("Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД");
+
+// The rows the options name: the script of an id, the script of a mnemocode (the lowest id of
+// several), or every script that the library lookup would not find.
+std::vector<store::ScriptListRow> selectRows(store::ScriptStore& store, const Options& o) {
+    if (o.id) {
+        auto rows = store::ReadScriptRows(store.FDConn, QStringLiteral("id = :id"),
+                                          {{QStringLiteral("id"), QString::number(*o.id)}});
+        if (rows.empty())
+            throw Error(QStringLiteral("no script with id %1").arg(*o.id));
+        return rows;
+    }
+    if (o.mnemocode) {
+        auto rows = store::ReadScriptRows(
+            store.FDConn, QStringLiteral("mnemocode_lc = :mnemocode_lc and id > 0"),
+            {{QStringLiteral("mnemocode_lc"), LowerCase(*o.mnemocode)}});
+        if (rows.empty())
+            throw Error(QStringLiteral("no script with mnemocode \"%1\"").arg(*o.mnemocode));
+        const auto lowest = std::min_element(
+            rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+        return {*lowest};
+    }
+    // "its_lib = 1" is the library lookup's own test; IS NOT 1 also takes a null result.
+    return store::ReadScriptRows(store.FDConn, QStringLiteral("id > 0 and (its_lib = 1) is not 1"));
+}
+
+class Exporter {
+public:
+    Exporter(store::ScriptStore& store, StderrNotifier& notifier, const LineList& vars,
+             const Options& o)
+        : source_(store, notifier, vars, {o.deep, o.dryRun}), vars_(vars), o_(o) {}
+
+    // The walk and the expansion over one script's lines, as the parse button runs them.
+    ExportRecord run(const store::ScriptListRow& row) {
+        ExportRecord record{row.id, row.mnemocode, {}, {}, {}, {}};
+        record.walk.script = row.mnemocode;
+        source_.setRecord(&record.walk);
+        script_.setText(StripLineEnds(row.fs_script, u"\r\n"));
+        tarvBase_Main_Script_Mnemo_Prepare(&source_, &script_, &vars_, &record.walk);
+        tarvBase_Main_Script_EnvVars_Prepare(&script_, &vars_);
+        source_.setRecord(nullptr);
+        if (o_.strict) {
+            for (WalkWarning& w : LeftoverMacros(script_.text(), vars_, row.mnemocode))
+                record.walk.warnings.push_back(std::move(w));
+        }
+        return record;
+    }
+
+    const LineList& script() const { return script_; }
+
+private:
+    ExportSource source_;
+    const LineList& vars_;
+    const Options& o_;
+    LineList script_;
+};
+
+// --all: the script's result into DIR/<mnemocode>.pas, saved as a library file is.
+void writeToFolder(ExportRecord& record, const LineList& script, const QString& dir,
+                   QSet<QString>& taken, bool dryRun) {
+    const QString& name = record.mnemocode;
+    if (Trim(name).isEmpty() || !IsPlainFileName(name)) {
+        record.walk.warnings.push_back(
+            {name, 0, QString(), QStringLiteral("refused file name: %1.pas").arg(name)});
+        return;
+    }
+    const QString path = dir + name + QStringLiteral(".pas");
+    if (taken.contains(path))
+        record.walk.warnings.push_back(
+            {name, 0, QString(),
+             QStringLiteral("replaces the file of an earlier script: %1").arg(path)});
+    taken.insert(path);
+    record.output = path;
+    record.outputBytes = SaveLines(path, script, dryRun);
+}
+
+// One script: its text to -o OUT or standard output, into the record under --json.
+void writeOutput(ExportRecord& record, const LineList& script, const Options& o) {
+    const QByteArray bytes = EncodeLines(script.lines(), o.crlf);
+    record.output = o.out;
+    if (o.out)
+        record.outputBytes = bytes.size();
+    if (o.dryRun)
+        return;
+    if (o.out || !o.json) {
+        Output out(o.out);
+        out.write(bytes);
+        out.finish();
+    } else
+        record.text = QString::fromUtf8(bytes);
+}
+
+QString outFolder(const Options& o) {
+    QString dir = QDir(*o.outDir).absolutePath();
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    if (!o.dryRun && !Dir_Create(dir))
+        throw Error(QStringLiteral("Cannot create folder \"%1\"").arg(*o.outDir));
+    return dir;
+}
+
+} // namespace
+
+int RunExport(const Options& o) {
+    LineList vars;
+    SetUpPathVariables(vars, o);
+    if (!o.dryRun)
+        Dir_Create(DirName_from_List_EnvVars(&vars)); // as the window does at start-up
+    StderrNotifier notifier;
+    store::ScriptStore store(&notifier);
+    UseStoreFile(store, StorePath(o));
+    const std::vector<store::ScriptListRow> rows = selectRows(store, o);
+    const QString dir = o.all ? outFolder(o) : QString();
+    // The parse button's test, before any script: the message box's text, with no full stop.
+    if (!o.dryRun && !DirExists(DirName_from_List_EnvVars(&vars))) {
+        PrintMessage(FolderMessage);
+        return 1;
+    }
+
+    Exporter exporter(store, notifier, vars, o);
+    std::vector<ExportRecord> records;
+    QSet<QString> taken;
+    qsizetype warnings = 0;
+    for (const store::ScriptListRow& row : rows) {
+        ExportRecord record = exporter.run(row);
+        if (o.all)
+            writeToFolder(record, exporter.script(), dir, taken, o.dryRun);
+        else
+            writeOutput(record, exporter.script(), o);
+        warnings += PrintWarnings(record.walk);
+        records.push_back(std::move(record));
+    }
+
+    Output out;
+    if (o.json)
+        out.write(o.all ? JsonBytes(records) : JsonBytes(RecordJson(records.front())));
+    else if (o.dryRun)
+        for (const ExportRecord& record : records)
+            out.write(DryRunLines(record));
+    return o.strict && warnings > 0 ? 1 : 0;
+}
+
+} // namespace tv::cli

@@ -1,0 +1,99 @@
+#include "cli/export_source.h"
+
+#include "core/env_vars.h"
+#include "core/expansion.h"
+#include "core/save_encoding.h"
+#include "core/strings.h"
+#include "store/single_value.h"
+
+#include <algorithm>
+
+namespace tv::cli {
+
+qint64 SaveLines(const QString& path, const LineList& lines, bool dryRun) {
+    if (dryRun)
+        return SaveEncoding::system().encode(lines.text()).size();
+    return SaveLibraryFile(path, lines);
+}
+
+ExportSource::ExportSource(store::ScriptStore& store, Notifier& notifier, const LineList& vars,
+                           Mode mode)
+    : store_(store), notifier_(notifier), vars_(vars), mode_(mode) {}
+
+QString ExportSource::loadLibrary(const QString& sMnemo) {
+    return store_.loadLibrary(sMnemo);
+}
+
+// The window's lookup, then the row's id in a statement of its own.
+LibraryScript ExportSource::lookUp(const QString& sMnemo) {
+    LibraryScript lib;
+    lib.text = store_.loadLibrary(sMnemo);
+    const std::optional<qint64> id = store::FS_IdFromDB(&store_.qTMP, sMnemo, true, &notifier_);
+    lib.found = id.has_value();
+    lib.id = id.value_or(0);
+    return lib;
+}
+
+LibraryScript ExportSource::findLibrary(const QString& sMnemo) {
+    LibraryScript lib = lookUp(sMnemo);
+    if (!mode_.deep || lib.text.isEmpty() || !IsPlainFileName(sMnemo))
+        return lib; // nothing of it is written, so nothing in it needs resolving
+    return resolveDeep(sMnemo, std::move(lib));
+}
+
+// The library's own uses section rewritten and its path macros expanded, once per run; a
+// library met again while its own section is being resolved closes a cycle and is not
+// followed.
+LibraryScript ExportSource::resolveDeep(const QString& sMnemo, LibraryScript lib) {
+    const QString key = LowerCase(sMnemo);
+    const auto cycleStart =
+        std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.key == key; });
+    if (cycleStart != open_.end()) {
+        QStringList names;
+        for (auto it = cycleStart; it != open_.end(); ++it)
+            names << it->name;
+        names << sMnemo;
+        lib.warning = QStringLiteral("cycle ") + names.join(QStringLiteral(" -> "));
+        return lib;
+    }
+    if (const auto it = resolved_.constFind(key); it != resolved_.constEnd())
+        return *it;
+
+    const QString path = DirName_from_List_EnvVars(&vars_) + sMnemo + QStringLiteral(".pas");
+    open_.push_back({key, sMnemo, path});
+    struct Close {
+        std::vector<Open>& open;
+        ~Close() { open.pop_back(); }
+    } close{open_};
+
+    LineList text;
+    text.setText(lib.text);
+    WalkResult own;
+    WalkResult* record = record_ ? record_ : &own;
+    const QString outer = record->script;
+    record->script = sMnemo;
+    tarvBase_Main_Script_Mnemo_Prepare(this, &text, &vars_, record);
+    tarvBase_Main_Script_EnvVars_Prepare(&text, &vars_);
+    record->script = outer;
+
+    lib.text = text.text();
+    resolved_.insert(key, lib);
+    return lib;
+}
+
+bool ExportSource::libraryFolderReady(const QString& sDir) {
+    return mode_.dryRun || LibrarySource::libraryFolderReady(sDir);
+}
+
+std::optional<qint64> ExportSource::saveLibrary(const QString& path, const LineList& lines) {
+    if (mode_.deep) {
+        const bool opened =
+            std::any_of(open_.begin(), open_.end(), [&](const Open& o) { return o.path == path; });
+        if (opened || written_.contains(path))
+            return std::nullopt; // written once, with its section resolved
+        written_.insert(path);
+    }
+    return SaveLines(path, lines, mode_.dryRun);
+}
+
+} // namespace tv::cli

@@ -1,0 +1,198 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace tv::cli {
+namespace {
+
+using Setter = std::function<void(Options&, const QString& value)>;
+
+// One option: its spellings, whether it takes a value, the commands that accept it (none: all).
+struct OptionSpec {
+    std::vector<const char*> names;
+    bool takesValue;
+    std::vector<Command> commands;
+    Setter set;
+};
+
+qint64 positiveId(const QString& value) {
+    bool ok = false;
+    const qint64 id = value.toLongLong(&ok);
+    if (!ok || id <= 0)
+        throw UsageError(
+            QStringLiteral("--id takes a whole number greater than 0, not \"%1\"").arg(value));
+    return id;
+}
+
+std::pair<QString, QString> variable(const QString& value) {
+    const qsizetype eq = value.indexOf(u'=');
+    if (eq <= 0)
+        throw UsageError(QStringLiteral("--var takes NAME=VALUE, not \"%1\"").arg(value));
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        throw UsageError(QStringLiteral("--var takes no line break"));
+    return {value.left(eq), value.mid(eq + 1)};
+}
+
+void once(std::optional<QString>& slot, const QString& value, const char* name) {
+    if (slot)
+        throw UsageError(QStringLiteral("%1 given twice").arg(QLatin1StringView(name)));
+    slot = value;
+}
+
+const std::vector<OptionSpec>& specs() {
+    using C = Command;
+    static const std::vector<OptionSpec> table = {
+        {{"-h", "--help"}, false, {}, [](Options& o, const QString&) { o.help = true; }},
+        {{"--version"}, false, {}, [](Options& o, const QString&) { o.version = true; }},
+        {{"--program-dir"},
+         true,
+         {},
+         [](Options& o, const QString& v) { once(o.programDir, v, "--program-dir"); }},
+        {{"--store"}, true, {}, [](Options& o, const QString& v) { once(o.store, v, "--store"); }},
+        {{"--var"}, true, {}, [](Options& o, const QString& v) { o.vars.append(variable(v)); }},
+        {{"--strict"}, false, {}, [](Options& o, const QString&) { o.strict = true; }},
+        {{"-o", "--output"},
+         true,
+         {C::Expand, C::Export},
+         [](Options& o, const QString& v) { once(o.out, v, "-o"); }},
+        {{"--crlf"},
+         false,
+         {C::Expand, C::Export},
+         [](Options& o, const QString&) { o.crlf = true; }},
+        {{"--json"},
+         false,
+         {C::List, C::Export},
+         [](Options& o, const QString&) { o.json = true; }},
+        {{"--id"},
+         true,
+         {C::Export},
+         [](Options& o, const QString& v) {
+             if (o.id)
+                 throw UsageError(QStringLiteral("--id given twice"));
+             o.id = positiveId(v);
+         }},
+        {{"--mnemocode"},
+         true,
+         {C::Export},
+         [](Options& o, const QString& v) { once(o.mnemocode, v, "--mnemocode"); }},
+        {{"--all"}, false, {C::Export}, [](Options& o, const QString&) { o.all = true; }},
+        {{"--out-dir"},
+         true,
+         {C::Export},
+         [](Options& o, const QString& v) { once(o.outDir, v, "--out-dir"); }},
+        {{"--dry-run"}, false, {C::Export}, [](Options& o, const QString&) { o.dryRun = true; }},
+        {{"--deep"}, false, {C::Export}, [](Options& o, const QString&) { o.deep = true; }},
+    };
+    return table;
+}
+
+const OptionSpec* findSpec(const QString& name) {
+    for (const OptionSpec& spec : specs())
+        for (const char* n : spec.names)
+            if (name == QLatin1StringView(n))
+                return &spec;
+    return nullptr;
+}
+
+QString commandName(Command c) {
+    switch (c) {
+    case Command::Expand:
+        return QStringLiteral("expand");
+    case Command::List:
+        return QStringLiteral("list");
+    case Command::Export:
+        return QStringLiteral("export");
+    case Command::None:
+        break;
+    }
+    return QString();
+}
+
+Command commandOf(const QString& word) {
+    for (Command c : {Command::Expand, Command::List, Command::Export})
+        if (word == commandName(c))
+            return c;
+    throw UsageError(QStringLiteral("unknown command \"%1\"").arg(word));
+}
+
+// An option and the command it was given with, checked once the command is known.
+struct Given {
+    const OptionSpec* spec;
+    QString name;
+    QString value;
+};
+
+void checkExport(const Options& o) {
+    const int selectors = int(o.id.has_value()) + int(o.mnemocode.has_value()) + int(o.all);
+    if (selectors != 1)
+        throw UsageError(QStringLiteral("export takes exactly one of --id, --mnemocode and --all"));
+    if (o.all != o.outDir.has_value())
+        throw UsageError(o.all ? QStringLiteral("--all needs --out-dir")
+                               : QStringLiteral("--out-dir goes with --all"));
+    if (o.all && o.out)
+        throw UsageError(QStringLiteral("-o does not go with --all"));
+}
+
+} // namespace
+
+Options ParseArguments(const QStringList& args) {
+    Options o;
+    std::vector<Given> given;
+    bool optionsEnd = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const bool isOption = !optionsEnd && arg.startsWith(u'-') && arg != u"-";
+        if (!isOption) {
+            if (o.command == Command::None)
+                o.command = commandOf(arg);
+            else if (o.command == Command::Expand)
+                o.files.append(arg);
+            else
+                throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(arg));
+            continue;
+        }
+        if (arg == u"--") {
+            optionsEnd = true;
+            continue;
+        }
+        // "--name=value" as well as "--name value".
+        const qsizetype eq = arg.startsWith(u"--") ? arg.indexOf(u'=') : -1;
+        const QString name = eq > 0 ? arg.left(eq) : arg;
+        const OptionSpec* spec = findSpec(name);
+        if (!spec)
+            throw UsageError(QStringLiteral("unknown option \"%1\"").arg(name));
+        QString value;
+        if (spec->takesValue) {
+            if (eq > 0)
+                value = arg.mid(eq + 1);
+            else if (i + 1 < args.size())
+                value = args[++i];
+            else
+                throw UsageError(QStringLiteral("%1 needs a value").arg(name));
+        } else if (eq > 0) {
+            throw UsageError(QStringLiteral("%1 takes no value").arg(name));
+        }
+        given.push_back({spec, name, value});
+    }
+
+    for (const Given& g : given)
+        g.spec->set(o, g.value);
+    if (o.help || o.version)
+        return o;
+    if (o.command == Command::None)
+        throw UsageError(QStringLiteral("no command given"));
+    for (const Given& g : given) {
+        const auto& allowed = g.spec->commands;
+        if (!allowed.empty() &&
+            std::find(allowed.begin(), allowed.end(), o.command) == allowed.end())
+            throw UsageError(
+                QStringLiteral("%1 does not go with %2").arg(g.name, commandName(o.command)));
+    }
+    if (o.command == Command::Export)
+        checkExport(o);
+    return o;
+}
+
+} // namespace tv::cli

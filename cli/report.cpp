@@ -1,0 +1,130 @@
+#include "cli/report.h"
+
+#include "cli/console.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace tv::cli {
+namespace {
+
+QJsonValue orNull(const std::optional<qint64>& v) {
+    return v ? QJsonValue(*v) : QJsonValue();
+}
+
+// A mnemocode in a tab-separated line: no tab or line break of its own.
+QString escapedField(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        switch (c.unicode()) {
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QString WarningText(const QString& script, qsizetype line, const QString& mnemocode,
+                    const QString& text) {
+    QString where = script;
+    if (line > 0)
+        where += QStringLiteral(":%1").arg(line);
+    const QString ref = mnemocode.isEmpty() ? QString() : QStringLiteral("${%1}: ").arg(mnemocode);
+    return where + QStringLiteral(": warning: ") + ref + text;
+}
+
+qsizetype PrintWarnings(const WalkResult& walk) {
+    for (const UnresolvedReference& u : walk.unresolved)
+        PrintMessage(WarningText(u.script, u.line, u.mnemocode, UnresolvedText(u.why)));
+    for (const WalkWarning& w : walk.warnings)
+        PrintMessage(WarningText(w.script, w.line, w.mnemocode, w.text));
+    return qsizetype(walk.unresolved.size() + walk.warnings.size());
+}
+
+QByteArray DryRunLines(const ExportRecord& record) {
+    QByteArray out;
+    for (const WrittenFile& f : record.walk.files)
+        out += f.path.toUtf8() + '\t' + QByteArray::number(f.bytes) + '\n';
+    if (record.output && record.outputBytes)
+        out += record.output->toUtf8() + '\t' + QByteArray::number(*record.outputBytes) + '\n';
+    return out;
+}
+
+QJsonObject RecordJson(const ExportRecord& record) {
+    QJsonArray files;
+    for (const WrittenFile& f : record.walk.files)
+        files.append(QJsonObject{{"path", f.path},
+                                 {"bytes", f.bytes},
+                                 {"library_id", f.libraryId},
+                                 {"mnemocode", f.mnemocode}});
+    QJsonArray unresolved;
+    for (const UnresolvedReference& u : record.walk.unresolved)
+        unresolved.append(QJsonObject{{"script", u.script},
+                                      {"line", u.line},
+                                      {"mnemocode", u.mnemocode},
+                                      {"why", UnresolvedText(u.why)}});
+    QJsonArray warnings;
+    for (const WalkWarning& w : record.walk.warnings)
+        warnings.append(QJsonObject{
+            {"script", w.script}, {"line", w.line}, {"mnemocode", w.mnemocode}, {"text", w.text}});
+    QJsonObject object{{"id", record.id},
+                       {"mnemocode", record.mnemocode},
+                       {"output", record.output ? QJsonValue(*record.output) : QJsonValue()},
+                       {"output_bytes", orNull(record.outputBytes)},
+                       {"files", files},
+                       {"unresolved", unresolved},
+                       {"warnings", warnings}};
+    if (!record.output)
+        object.insert("text", record.text);
+    return object;
+}
+
+QByteArray JsonBytes(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+QByteArray JsonBytes(const std::vector<ExportRecord>& records) {
+    QJsonArray array;
+    for (const ExportRecord& r : records)
+        array.append(RecordJson(r));
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+QByteArray ListText(const std::vector<store::ScriptListRow>& rows) {
+    QByteArray out("npp\tmnemocode\tits_lib\tid\n");
+    for (const store::ScriptListRow& r : rows) {
+        const QString its_lib =
+            r.its_lib ? (*r.its_lib ? QStringLiteral("True") : QStringLiteral("False")) : QString();
+        out += (r.npp ? QString::number(*r.npp) : QString()).toUtf8() + '\t' +
+               escapedField(r.mnemocode).toUtf8() + '\t' + its_lib.toUtf8() + '\t' +
+               QByteArray::number(r.id) + '\n';
+    }
+    return out;
+}
+
+QByteArray ListJson(const std::vector<store::ScriptListRow>& rows) {
+    QJsonArray array;
+    for (const store::ScriptListRow& r : rows)
+        array.append(QJsonObject{{"npp", orNull(r.npp)},
+                                 {"mnemocode", r.mnemocode},
+                                 {"its_lib", r.its_lib ? QJsonValue(*r.its_lib) : QJsonValue()},
+                                 {"id", r.id}});
+    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+}
+
+} // namespace tv::cli

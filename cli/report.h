@@ -1,0 +1,45 @@
+#pragma once
+
+// Warnings on standard error, and the result records as JSON.
+
+#include "core/mnemo.h"
+#include "store/script_rows.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace tv::cli {
+
+// What export did for one script.
+struct ExportRecord {
+    qint64 id = 0;
+    QString mnemocode;
+    std::optional<QString> output; // the file the script went to; none for standard output
+    std::optional<qint64> outputBytes;
+    QString text; // the script, when it goes nowhere else (--json without -o)
+    WalkResult walk;
+};
+
+// "<script>[:<line>]: warning: [${<mnemocode>}: ]<text>"
+QString WarningText(const QString& script, qsizetype line, const QString& mnemocode,
+                    const QString& text);
+
+// Every unresolved reference and every warning of the record on standard error, in the order
+// met; the number of lines printed.
+qsizetype PrintWarnings(const WalkResult& walk);
+
+// Files as --dry-run reports them: path, a tab and the size, one line each.
+QByteArray DryRunLines(const ExportRecord& record);
+
+QJsonObject RecordJson(const ExportRecord& record);
+QByteArray JsonBytes(const QJsonObject& object);
+QByteArray JsonBytes(const std::vector<ExportRecord>& records);
+
+// The list's rows: a header and tab-separated lines, or a JSON array.
+QByteArray ListText(const std::vector<store::ScriptListRow>& rows);
+QByteArray ListJson(const std::vector<store::ScriptListRow>& rows);
+
+} // namespace tv::cli

@@ -1,0 +1,67 @@
+#include "cli/script_text.h"
+
+#include "core/macros_left.h"
+#include "core/text_builder.h"
+
+#include <QStringDecoder>
+
+namespace tv::cli {
+namespace {
+
+// The end of the line that `from` stands in: the first CR or LF from there, or the text's end.
+qsizetype lineEnd(QStringView text, qsizetype from) {
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    while (from < n && p[from] != u'\n' && p[from] != u'\r')
+        ++from;
+    return from;
+}
+
+} // namespace
+
+QString StripLineEnds(QStringView text, QStringView lineBreak) {
+    TextBuilder out(text.size() + text.size() / 16 + 16);
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    while (start < n) {
+        qsizetype end = lineEnd(text, start);
+        qsizetype keep = end;
+        while (keep > start && text[keep - 1].unicode() <= 0x20)
+            --keep;
+        out.append(text.sliced(start, keep - start));
+        out.append(lineBreak);
+        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+    }
+    return out.take();
+}
+
+QByteArray EncodeLines(const QStringList& lines, bool crlf) {
+    const QString joined = LineList::join(lines);
+    return (crlf ? joined : QString(joined).remove(u'\r')).toUtf8();
+}
+
+QByteArrayView WithoutBom(QByteArrayView bytes) {
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+bool DecodeUtf8(QByteArrayView bytes, QString& text) {
+    // Stateless and converting a byte-order mark like any other character: a part of the
+    // input decodes as it would within the whole.
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                       QStringConverter::Flag::ConvertInitialBom);
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
+std::vector<WalkWarning> LeftoverMacros(QStringView text, const LineList& vars,
+                                        const QString& script, qsizetype firstLine) {
+    std::vector<WalkWarning> found;
+    for (const MacroLeft& macro : MacrosLeft(LineList::split(text), &vars))
+        found.push_back({script, firstLine + macro.line, QString(),
+                         QStringLiteral("no path variable: $(%1)").arg(macro.name)});
+    return found;
+}
+
+} // namespace tv::cli

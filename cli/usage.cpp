@@ -1,0 +1,67 @@
+#include "cli/usage.h"
+
+namespace tv::cli {
+
+QString UsageText() {
+    return QStringLiteral(
+        "usage: trelvane-cli expand [FILE...] [-o OUT] [--crlf] [OPTION...]\n"
+        "       trelvane-cli list [--json] [OPTION...]\n"
+        "       trelvane-cli export (--id N | --mnemocode M | --all --out-dir DIR)\n"
+        "                           [--dry-run] [--deep] [--json] [-o OUT] [--crlf] [OPTION...]\n"
+        "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, -h, --help, "
+        "--version\n");
+}
+
+QString HelpText() {
+    return UsageText() + QStringLiteral(R"(
+The work of Trelvane's window from the command line, without a display.
+
+Commands:
+  expand    Expand the path macros $(Name) of each FILE in turn (standard input when there is
+            none, or for "-") as the file-system tab does, trailing blanks of every line
+            dropped. Input is UTF-8 (a byte-order mark is dropped); output is UTF-8 with LF
+            after every line.
+  list      The stored scripts in the list's order: npp, mnemocode, its_lib and id,
+            tab-separated under a header line (a tab, a line break or a backslash in a
+            mnemocode written as \t, \n, \r or \\).
+  export    The database tab's parse of one script: the libraries that its first uses section
+            names are written into the library folder, and the rewritten, expanded script goes
+            to standard output.
+
+Export options:
+  --id N              the script of that id
+  --mnemocode M       the script whose mnemocode_lc is M lower-cased (the lowest id of several)
+  --all               every script with an id above 0 that is no library (its_lib = 1 is not
+                      true for it), each written to DIR/<mnemocode>.pas like a library file
+  --out-dir DIR       the folder --all writes into
+  --dry-run           write no file at all; print what would be written instead, one line
+                      per file: its path, a tab and its size in bytes
+  --deep              also resolve the uses section of every library exported, so libraries
+                      that use libraries are exported too, each written once per run with its
+                      own references rewritten and expanded; a cycle is reported, not followed
+  --json              print the result record as JSON: one object, an array with --all
+
+Output options:
+  -o OUT, --output OUT  write the expanded or exported script into OUT
+  --crlf                CR LF after every line instead of LF
+
+Options of every command:
+  --program-dir DIR   the folder App_Dir is bound to (default: the program's own folder)
+  --store PATH        the script store, opened read-only (default: Trelvane.db in the
+                      program folder)
+  --var NAME=VALUE    set a path variable after the defaults; NAME= removes it (repeatable)
+  --strict            warnings are errors; a $(Name) left whose name is no path variable is
+                      a warning
+  -h, --help          this text
+  --version           the program's version
+
+Messages and warnings go to standard error, each line starting with "trelvane-cli: ".
+Exit status: 0 done; 1 an error, or a warning under --strict; 2 a usage error.
+)");
+}
+
+QString VersionText() {
+    return QStringLiteral("trelvane-cli " TRELVANE_VERSION "\n");
+}
+
+} // namespace tv::cli

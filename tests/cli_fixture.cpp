@@ -1,0 +1,74 @@
+#include "tests/cli_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace tvtest {
+
+CliRun RunCli(const QStringList& args, const QString& workDir, const QByteArray& in) {
+    QProcess cli;
+    cli.setWorkingDirectory(workDir);
+    cli.start(QStringLiteral(CLI_PATH), args);
+    EXPECT_TRUE(cli.waitForStarted());
+    cli.write(in);
+    cli.closeWriteChannel();
+    EXPECT_TRUE(cli.waitForFinished(120000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
+}
+
+QString Expand(const QString& text, const QString& dir) {
+    return QString(text).replace(QStringLiteral("{dir}"), dir);
+}
+
+QByteArray Expand(const QByteArray& text, const QString& dir) {
+    return QByteArray(text).replace("{dir}", dir.toUtf8());
+}
+
+QByteArray UsageLines() {
+    return "usage: trelvane-cli expand [FILE...] [-o OUT] [--crlf] [OPTION...]\n"
+           "       trelvane-cli list [--json] [OPTION...]\n"
+           "       trelvane-cli export (--id N | --mnemocode M | --all --out-dir DIR)\n"
+           "                           [--dry-run] [--deep] [--json] [-o OUT] [--crlf] "
+           "[OPTION...]\n"
+           "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, -h, --help, "
+           "--version\n";
+}
+
+void RunCliCases(const std::vector<CliCase>& cases,
+                 const std::function<void(const QString& dir)>& prepare) {
+    for (const CliCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const QString dir = folder.path();
+        for (const auto& [path, bytes] : c.filesIn) {
+            QDir().mkpath(QFileInfo(dir + path).path());
+            WriteBytes(dir + path, Expand(bytes, dir));
+        }
+        if (prepare)
+            prepare(dir);
+        QStringList args;
+        for (const QString& arg : c.args)
+            args << Expand(arg, dir);
+        const CliRun run = RunCli(args, dir, c.in);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_EQ(run.out.toStdString(), Expand(c.out, dir).toStdString());
+        const QByteArray err = Expand(c.err, dir);
+        if (err.endsWith('*'))
+            EXPECT_TRUE(run.err.startsWith(err.chopped(1))) << run.err.toStdString();
+        else
+            EXPECT_EQ(run.err.toStdString(), err.toStdString());
+        for (const auto& [path, bytes] : c.filesOut) {
+            if (path == u"*") {
+                EXPECT_EQ(Entries(dir).join(u'\n').toStdString(), bytes.toStdString());
+                continue;
+            }
+            ASSERT_TRUE(Exists(dir + path)) << path.toStdString();
+            EXPECT_EQ(ReadBytes(dir + path).toStdString(), Expand(bytes, dir).toStdString())
+                << path.toStdString();
+        }
+    }
+}
+
+} // namespace tvtest

@@ -1,0 +1,66 @@
+// The same store exported through the window's database tab and through trelvane-cli gives the
+// same library files and the same rewritten script.
+
+#include "tests/cli_fixture.h"
+#include "tests/db_tab_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <map>
+
+namespace {
+
+using tvtest::U16;
+
+// Every file of the library folder with its bytes; the folder is emptied.
+std::map<QString, QByteArray> takeLibraryFiles(const QString& libDir) {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : tvtest::Entries(libDir)) {
+        files[name] = tvtest::ReadBytes(libDir + name);
+        QFile::remove(libDir + name);
+    }
+    return files;
+}
+
+class CliAndWindow : public tvtest::DbTabTest {};
+
+} // namespace
+
+TEST_F(CliAndWindow, TheSameStoreGivesTheSameFiles) {
+    QFile sql(QStringLiteral(TRELVANE_SOURCE_DIR "/sample/Trelvane.sql"));
+    ASSERT_TRUE(sql.open(QIODevice::ReadOnly));
+    tvtest::ExecSql(dbPath, QString::fromUtf8(sql.readAll()));
+    // A library whose text ends its lines in blanks, and a script naming it in two letter cases.
+    tvtest::InsertRows(dbPath, {
+                                   {5, "Lib_Blanks", 1, U16(u"unit Б;  \r\n\tx := 1; \r\nend.")},
+                                   {6, "Both", 0,
+                                    "uses  \r\n  '$(App_Dir)${lib_blanks}',\r\n  "
+                                    "'${Lib_Blanks}' ;  \r\n  '${FS_Strings}';\r\nbegin end. "},
+                               });
+    const QString hash = tvtest::Sha256(dbPath);
+    clickTab(1);
+    ASSERT_EQ(model()->rowCount(), 6);
+
+    for (int row : {2, 3, 5}) {
+        SCOPED_TRACE(cellText(row, 1).toStdString());
+        grid()->scrollTo(model()->index(row, 0));
+        settle();
+        clickCell(row, 0);
+        ASSERT_EQ(qScr().currentRow(), row);
+        pressParse();
+        settle();
+        ASSERT_TRUE(notifier.errors.isEmpty()) << notifier.errors.join("\n").toStdString();
+        const QStringList windowLines = result();
+        const auto windowFiles = takeLibraryFiles(libDir);
+        ASSERT_FALSE(windowFiles.empty());
+
+        // The window keeps the store open meanwhile, as a user's window would.
+        const tvtest::CliRun run = tvtest::RunCli(
+            {"export", "--id", cellText(row, 3), "--program-dir", folder.path()}, folder.path());
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(QString::fromUtf8(run.out), windowLines.join(u'\n') + u'\n');
+        EXPECT_EQ(takeLibraryFiles(libDir), windowFiles);
+    }
+    EXPECT_EQ(tvtest::Sha256(dbPath), hash);
+}
