@@ -102,6 +102,11 @@ void StoreTest::newStore() {
     });
 }
 
+void StoreTest::useFile(const QString& name) {
+    dbPath = dir.file(name);
+    newStore();
+}
+
 void StoreTest::makeStore(const QList<ScriptRow>& rows) {
     MakeStore(dbPath, rows);
 }

@@ -58,6 +58,8 @@ protected:
     StoreTest();
     // A fresh store object (the old one is destroyed first) opening dbPath.
     void newStore();
+    // Points dbPath at another file of the folder, with a fresh store object opening it.
+    void useFile(const QString& name);
     // Creates the file with the standard table and these rows.
     void makeStore(const QList<ScriptRow>& rows = {});
 

@@ -80,8 +80,7 @@ protected:
 // Generated stores with ties and nulls in npp, ids out of insertion order and gaps.
 TEST_F(KeyedList, GeneratedStoresListAsTheStatement) {
     for (quint32 seed = 1; seed <= 4; ++seed) {
-        dbPath = dir.file(QStringLiteral("gen%1.db").arg(seed));
-        newStore();
+        useFile(QStringLiteral("gen%1.db").arg(seed));
         makeStore();
         QRandomGenerator random(seed);
         QStringList values;
@@ -160,8 +159,7 @@ TEST_F(KeyedList, OtherTablesListAsTheStatement) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        dbPath = dir.file(QStringLiteral("shape%1.db").arg(n++));
-        newStore();
+        useFile(QStringLiteral("shape%1.db").arg(n++));
         ExecSql(dbPath, c.schema);
         ExecSql(dbPath, c.insert);
         const Rows rows = expectListAsStatement(c.keyed, c.keyed && !c.mnemocodes, c.name);

@@ -135,8 +135,7 @@ TEST_F(LibraryIndexTest, AnswersAsTheLookupStatementDoes) {
 TEST_F(LibraryIndexTest, GeneratedStoresAgreeWithTheStatement) {
     const char* const itsLib[] = {"1", "'1'", "1.0", "'true'", "0", "2", "NULL", "X'31'", "' 1'"};
     for (quint32 seed = 1; seed <= 4; ++seed) {
-        dbPath = dir.file(QStringLiteral("gen%1.db").arg(seed));
-        newStore();
+        useFile(QStringLiteral("gen%1.db").arg(seed));
         makeStore();
         QRandomGenerator random(seed);
         QStringList values;
@@ -223,8 +222,7 @@ TEST_F(LibraryIndexTest, OtherStoresFallBackToTheStatement) {
     };
     int n = 0;
     for (const Case& c : cases) {
-        dbPath = dir.file(QStringLiteral("shape%1.db").arg(n++));
-        newStore();
+        useFile(QStringLiteral("shape%1.db").arg(n++));
         ExecSql(dbPath, c.schema);
         ExecSql(dbPath, c.insert);
         store->qScr.open();
