@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <algorithm>
 
 namespace tv::cli {
 namespace {
