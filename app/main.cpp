@@ -4,10 +4,8 @@
 #include "core/exe_path.h"
 #include "ui/app_title.h"
 #include "ui/application.h"
-#include "ui/dialog_notifier.h"
+#include "ui/boxes.h"
 #include "ui/main_window.h"
-
-tv::TfMain* fMain = nullptr;
 
 int main(int argc, char* argv[]) {
     tv::Application application(argc, argv);
@@ -21,11 +19,9 @@ int main(int argc, char* argv[]) {
     }
     // The main window is a top-level window of its own, so it carries the taskbar button.
     tv::TfMain window(QString::fromUtf8(exePath)); // builds every element, then runs FormCreate
-    fMain = &window;
     application.setNotifier(&window.notifier());
     window.show(); // runs FormShow, then centres the window and makes it visible
     const int result = application.exec();
     application.setNotifier(nullptr);
-    fMain = nullptr;
     return result;
 }

@@ -2,13 +2,12 @@
 
 // Store files for the benchmarks, and the raw SQLite side they are measured against.
 
-#include "core/strings.h"
+#include "tests/test_data.h"
 
 #include <QFile>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <sqlite3.h>
 
 namespace bench {
@@ -21,47 +20,14 @@ inline void Check(int rc, sqlite3* db, const char* what) {
     }
 }
 
-// One row of fs_scripts; mnemocode_lc is written as tv::LowerCase(mnemocode).
-struct ScriptRow {
-    int npp;
-    QString mnemocode;
-    bool itsLib;
-    QString script;
-};
-
 // A new store file at path with the standard table and rows 0 .. n - 1 as row(i) gives them.
-inline void BuildStore(const QString& path, int n, const std::function<ScriptRow(int)>& row) {
+inline void BuildStore(const QString& path, int n, const tvtest::RowSource& row) {
     QFile::remove(path);
-    sqlite3* db = nullptr;
-    Check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
-    Check(sqlite3_exec(db,
-                       "CREATE TABLE fs_scripts (npp INTEGER, mnemocode VARCHAR(100), its_lib "
-                       "BOOLEAN, id INTEGER PRIMARY KEY AUTOINCREMENT, fs_script TEXT, "
-                       "mnemocode_lc VARCHAR(100)); BEGIN",
-                       nullptr, nullptr, nullptr),
-          db, "create");
-    sqlite3_stmt* ins = nullptr;
-    Check(sqlite3_prepare_v2(db,
-                             "INSERT INTO fs_scripts (npp, mnemocode, its_lib, fs_script, "
-                             "mnemocode_lc) VALUES (?, ?, ?, ?, ?)",
-                             -1, &ins, nullptr),
-          db, "prepare insert");
-    for (int i = 0; i < n; ++i) {
-        const ScriptRow r = row(i);
-        const QByteArray mnemo = r.mnemocode.toUtf8();
-        const QByteArray lc = tv::LowerCase(r.mnemocode).toUtf8();
-        const QByteArray script = r.script.toUtf8();
-        sqlite3_bind_int(ins, 1, r.npp);
-        sqlite3_bind_text(ins, 2, mnemo.constData(), int(mnemo.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int(ins, 3, r.itsLib ? 1 : 0);
-        sqlite3_bind_text(ins, 4, script.constData(), int(script.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(ins, 5, lc.constData(), int(lc.size()), SQLITE_TRANSIENT);
-        Check(sqlite3_step(ins), db, "insert");
-        sqlite3_reset(ins);
+    const QString error = tvtest::InsertScriptRows(path, n, row, true);
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "build %s: %s\n", qPrintable(path), qPrintable(error));
+        std::exit(2);
     }
-    sqlite3_finalize(ins);
-    Check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
-    sqlite3_close(db);
 }
 
 // A raw connection with the store's own settings.

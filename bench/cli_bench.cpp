@@ -153,14 +153,14 @@ void makeStore(const QString& path) {
                             .arg(libName(int(rng() % kLibraries)))
                             .arg(k + 1 == kRefsPerScript ? ';' : ',');
             text += QStringLiteral("\r\nbegin\r\n  ShowMessage('%1');\r\nend.").arg(n);
-            return bench::ScriptRow{i, QStringLiteral("Script_%1").arg(n, 4, 10, QChar(u'0')),
-                                    false, text};
+            return tvtest::ScriptRow{i, QStringLiteral("Script_%1").arg(n, 4, 10, QChar(u'0')), 0,
+                                     text};
         }
         const int lib = i - i / 10;
         QString text = QStringLiteral("unit %1;\r\n").arg(libName(lib));
         for (int k = 0; k < 20; ++k)
             text += QStringLiteral("  procedure Шаг%1; begin end;\r\n").arg(k);
-        return bench::ScriptRow{i, libName(lib), true, text + QStringLiteral("end.")};
+        return tvtest::ScriptRow{i, libName(lib), 1, text + QStringLiteral("end.")};
     });
 }
 

@@ -5,7 +5,7 @@
 //   core_bench --expand IN OUT expand IN into OUT (UTF-8, no byte-order mark) and exit
 
 #include "bench/script_text.h"
-#include "core/env_vars.h"
+#include "core/expansion.h"
 #include "core/line_list.h"
 
 #include <QByteArray>
@@ -43,11 +43,11 @@ int expandFile(const char* in, const char* out) {
     if (!mapped && src.size() > 0)
         return 2;
     const QByteArrayView input(mapped, src.size());
-    constexpr qsizetype kBlock = 128 << 10; // stays in the cache
+    constexpr qsizetype BlockBytes = 128 << 10; // stays in the cache
     for (qsizetype at = 0; at < input.size();) {
         qsizetype cut = input.size();
-        if (at + kBlock < input.size()) {
-            const qsizetype lf = input.first(at + kBlock).lastIndexOf('\n');
+        if (at + BlockBytes < input.size()) {
+            const qsizetype lf = input.first(at + BlockBytes).lastIndexOf('\n');
             cut = lf >= at ? lf + 1 : input.size();
         }
         const QByteArray bytes = expand(QString::fromUtf8(input.sliced(at, cut - at))).toUtf8();

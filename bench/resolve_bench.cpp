@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kRows = 10000;
-constexpr int kEntries = 1000;
+constexpr int LibraryRows = 10000;
+constexpr int EntryLines = 1000;
 
 struct SilentNotifier : tv::Notifier {
     void showMessage(const QString& text, int, int) override {
@@ -41,19 +41,19 @@ QString mnemoOf(int i) {
 }
 
 void makeStore(const QString& path) {
-    bench::BuildStore(path, kRows, [](int i) {
+    bench::BuildStore(path, LibraryRows, [](int i) {
         QString text = QStringLiteral("unit %1;\r\n").arg(mnemoOf(i));
         for (int k = 0; k < 20; ++k)
             text += QStringLiteral("  procedure Шаг%1; begin end;\r\n").arg(k);
-        return bench::ScriptRow{i, mnemoOf(i), true, text + QStringLiteral("end.\r\n")};
+        return tvtest::ScriptRow{i, mnemoOf(i), 1, text + QStringLiteral("end.\r\n")};
     });
 }
 
 QList<int> pickLibraries() {
     std::mt19937 rng(42);
     QList<int> picks;
-    for (int i = 0; i < kEntries; ++i)
-        picks.append(int(rng() % kRows));
+    for (int i = 0; i < EntryLines; ++i)
+        picks.append(int(rng() % LibraryRows));
     return picks;
 }
 
@@ -142,7 +142,7 @@ int main() {
         std::fprintf(stderr, "the library files differ\n");
         return 1;
     }
-    std::printf("%d entry lines, %d library rows (best of 7)\n", kEntries, kRows);
+    std::printf("%d entry lines, %d library rows (best of 7)\n", EntryLines, LibraryRows);
     std::printf("  resolution:           %8.1f ms\n", bestOurs * 1e3);
     std::printf("  raw lookups + writes: %8.1f ms\n", bestRaw * 1e3);
     std::printf("  ratio %.2fx (target <= 1.3); the same %d files written by both\n",

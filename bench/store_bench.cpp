@@ -10,6 +10,7 @@
 //        the store or the raw API, print the peak resident set in KiB)
 
 #include "bench/bench_store.h"
+#include "core/strings.h"
 #include "store/script_store.h"
 
 #include <QDir>
@@ -44,8 +45,8 @@ void buildStore(const QString& path, int n) {
         order[std::size_t(i)] = i;
     std::shuffle(order.begin(), order.end(), *QRandomGenerator::global());
     bench::BuildStore(path, n, [&](int i) {
-        return bench::ScriptRow{
-            order[std::size_t(i)], mnemoOf(i), i % 2 == 0,
+        return tvtest::ScriptRow{
+            order[std::size_t(i)], mnemoOf(i), int(i % 2 == 0),
             QStringLiteral("unit %1;\r\nuses\r\n  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)base.pas';\r\n"
                            "procedure Run;\r\nbegin\r\n  ShowMessage('script %2');\r\nend;\r\n"
                            "begin\r\nend.")

@@ -7,6 +7,7 @@
 #include "cli/settings.h"
 #include "core/env_vars.h"
 #include "core/error.h"
+#include "core/expansion.h"
 
 namespace tv::cli {
 namespace {

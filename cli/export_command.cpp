@@ -8,6 +8,7 @@
 #include "cli/settings.h"
 #include "core/env_vars.h"
 #include "core/error.h"
+#include "core/expansion.h"
 #include "core/strings.h"
 #include "store/script_rows.h"
 

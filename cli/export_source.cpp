@@ -1,6 +1,7 @@
 #include "cli/export_source.h"
 
 #include "core/env_vars.h"
+#include "core/expansion.h"
 #include "core/save_encoding.h"
 #include "core/strings.h"
 #include "store/single_value.h"

@@ -18,7 +18,8 @@ private:
     QByteArray utf8_;
 };
 
-// Raised only to cancel an operation; the default error box shows nothing for it.
+// Raised only to cancel an operation; the default error box shows nothing for it. Nothing
+// raises it yet: it stays because the error box's rule covers a silent cancel.
 class Abort : public std::exception {
 public:
     const char* what() const noexcept override { return "operation cancelled"; }

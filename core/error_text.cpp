@@ -11,6 +11,7 @@ QString ownMessage(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+// Nothing in the program nests errors yet; the box's rule still shows a chain's innermost message.
 QString innermostMessage(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);

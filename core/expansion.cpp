@@ -1,6 +1,5 @@
-// Path-macro expansion: "$(Name)" replaced by the trimmed value of the path variable Name.
+#include "core/expansion.h"
 
-#include "core/env_vars.h"
 #include "core/strings.h"
 #include "core/text_builder.h"
 
@@ -148,6 +147,14 @@ QString tarvBase_Main_Script_EnvVars_Prepare(const QString& sScript, const LineL
             return *result;
     }
     return expandOneByOne(sScript, macros);
+}
+
+bool tarvBase_Main_Script_EnvVars_Prepare(LineList* scrText, const LineList* List_EnvVars) {
+    if (!scrText || scrText->count() == 0)
+        return false;
+    if (List_EnvVars && List_EnvVars->count() > 0)
+        scrText->setText(tarvBase_Main_Script_EnvVars_Prepare(scrText->text(), List_EnvVars));
+    return true;
 }
 
 } // namespace tv

@@ -1,6 +1,7 @@
 #include "core/mnemo.h"
 
 #include "core/env_vars.h"
+#include "core/folders.h"
 #include "core/strings.h"
 
 #include <QFileInfo>

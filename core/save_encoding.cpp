@@ -30,9 +30,7 @@ int decodeByte(iconv_t cd, unsigned char byte, bool& incomplete) {
 } // namespace
 
 SaveEncoding SaveEncoding::utf8() {
-    SaveEncoding e;
-    e.name_ = "UTF-8";
-    return e;
+    return SaveEncoding();
 }
 
 SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
@@ -43,7 +41,7 @@ SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
     table->fill(0);
     bool incomplete = false;
     bool highBytes = false;
-    // Lower bytes first so that for two bytes of one character the lower one wins.
+    // Higher bytes first, so that of two bytes for one character the lower, written last, wins.
     for (int b = 255; b >= 1; --b) {
         const int unit = decodeByte(cd, (unsigned char)b, incomplete);
         if (unit < 0)
@@ -56,7 +54,6 @@ SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
     if (incomplete || !highBytes)
         return utf8();
     SaveEncoding e;
-    e.name_ = codeset;
     e.table_ = std::move(table);
     return e;
 }

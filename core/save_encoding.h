@@ -19,13 +19,11 @@ public:
     static const SaveEncoding& system();
 
     bool isUtf8() const { return !table_; }
-    const QByteArray& name() const { return name_; }
     // The file's bytes for a text: byte-order mark first under UTF-8.
     QByteArray encode(const QString& text) const;
 
 private:
     using Table = std::array<char, 65536>; // UTF-16 code unit -> byte, 0 for unmappable
-    QByteArray name_;
     std::shared_ptr<const Table> table_;
 };
 

@@ -147,12 +147,6 @@ const char16_t* UpperTable() {
     return caseTables().upper.data();
 }
 
-QChar UpperChar(QChar c) {
-    return QChar(caseTables().upper[c.unicode()]);
-}
-QChar LowerChar(QChar c) {
-    return QChar(caseTables().lower[c.unicode()]);
-}
 QString UpperCase(const QString& s) {
     return mapEach(s, caseTables().upper);
 }

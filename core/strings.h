@@ -12,8 +12,6 @@ QString Trim(const QString& s);
 QString TrimRight(const QString& s);
 
 // Simple one-to-one case mapping per code unit; the length never changes.
-QChar UpperChar(QChar c);
-QChar LowerChar(QChar c);
 QString UpperCase(const QString& s);
 QString LowerCase(const QString& s);
 

@@ -1,7 +1,7 @@
 // Path-macro expansion: the one-scan algorithm, where it is used, must give exactly what
 // applying the list's lines one after the other gives, and the line-list form the same text.
 
-#include "core/env_vars.h"
+#include "core/expansion.h"
 #include "core/strings.h"
 #include "fuzz/fuzz_input.h"
 

@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${TRELVANE_REL_BUILD:-build-ui-rel}
 out=docs/screenshots
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELVANE_BENCH=ON \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELVANE_TOOLS=ON \
       -DTRELVANE_TESTS=OFF >/dev/null
 flock /tmp/trelvane-build.lock cmake --build "$build" --target ui_screenshots -j2 >/dev/null
 mkdir -p "$out"

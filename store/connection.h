@@ -46,16 +46,15 @@ public:
     // Finalizes the cached statements and closes the file. Queries must be closed first.
     void close();
 
-    // The open handle, or null.
-    sqlite3* handle() const { return db_.get(); }
-
+private:
+    // The statement cache, for the queries on this connection alone.
+    friend class Query;
     // A prepared statement for the text: from the cache when one is idle there, otherwise
     // prepared now. Raises the engine's error. Connects first when closed.
     StmtHandle acquire(const QByteArray& sql);
     // Gives a statement back to the cache, reset and with its bindings cleared.
     void release(const QByteArray& sql, StmtHandle stmt);
 
-private:
     void applySettings(sqlite3* db);
 
     LineList params_;

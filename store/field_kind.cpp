@@ -3,6 +3,7 @@
 #include "core/strings.h"
 
 #include <QHash>
+#include <utility>
 
 namespace tv::store {
 namespace {
@@ -103,6 +104,38 @@ const QHash<QString, FieldKind>& typeNames() {
     return names;
 }
 
+// Every kind's name as messages print it.
+constexpr std::pair<FieldKind, const char*> KindNames[] = {
+    {FieldKind::Variant, "Variant"},
+    {FieldKind::Boolean, "Boolean"},
+    {FieldKind::ShortInt, "ShortInt"},
+    {FieldKind::Byte, "Byte"},
+    {FieldKind::SmallInt, "SmallInt"},
+    {FieldKind::Word, "Word"},
+    {FieldKind::Integer, "Integer"},
+    {FieldKind::LongWord, "LongWord"},
+    {FieldKind::LargeInt, "LargeInt"},
+    {FieldKind::AutoInc, "AutoInc"},
+    {FieldKind::Float, "Float"},
+    {FieldKind::Single, "Single"},
+    {FieldKind::Currency, "Currency"},
+    {FieldKind::FMTBcd, "FMTBcd"},
+    {FieldKind::Date, "Date"},
+    {FieldKind::Time, "Time"},
+    {FieldKind::DateTime, "DateTime"},
+    {FieldKind::TimeStamp, "TimeStamp"},
+    {FieldKind::String, "String"},
+    {FieldKind::FixedChar, "FixedChar"},
+    {FieldKind::WideString, "WideString"},
+    {FieldKind::FixedWideChar, "FixedWideChar"},
+    {FieldKind::Memo, "Memo"},
+    {FieldKind::WideMemo, "WideMemo"},
+    {FieldKind::Blob, "Blob"},
+    {FieldKind::Bytes, "Bytes"},
+    {FieldKind::VarBytes, "VarBytes"},
+    {FieldKind::Guid, "Guid"},
+};
+
 FieldKind unsignedOf(FieldKind kind) {
     switch (kind) {
     case FieldKind::ShortInt:
@@ -155,64 +188,9 @@ FieldKind byAffinity(const QString& name) {
 } // namespace
 
 QString KindName(FieldKind kind) {
-    switch (kind) {
-    case FieldKind::Variant:
-        return QStringLiteral("Variant");
-    case FieldKind::Boolean:
-        return QStringLiteral("Boolean");
-    case FieldKind::ShortInt:
-        return QStringLiteral("ShortInt");
-    case FieldKind::Byte:
-        return QStringLiteral("Byte");
-    case FieldKind::SmallInt:
-        return QStringLiteral("SmallInt");
-    case FieldKind::Word:
-        return QStringLiteral("Word");
-    case FieldKind::Integer:
-        return QStringLiteral("Integer");
-    case FieldKind::LongWord:
-        return QStringLiteral("LongWord");
-    case FieldKind::LargeInt:
-        return QStringLiteral("LargeInt");
-    case FieldKind::AutoInc:
-        return QStringLiteral("AutoInc");
-    case FieldKind::Float:
-        return QStringLiteral("Float");
-    case FieldKind::Single:
-        return QStringLiteral("Single");
-    case FieldKind::Currency:
-        return QStringLiteral("Currency");
-    case FieldKind::FMTBcd:
-        return QStringLiteral("FMTBcd");
-    case FieldKind::Date:
-        return QStringLiteral("Date");
-    case FieldKind::Time:
-        return QStringLiteral("Time");
-    case FieldKind::DateTime:
-        return QStringLiteral("DateTime");
-    case FieldKind::TimeStamp:
-        return QStringLiteral("TimeStamp");
-    case FieldKind::String:
-        return QStringLiteral("String");
-    case FieldKind::FixedChar:
-        return QStringLiteral("FixedChar");
-    case FieldKind::WideString:
-        return QStringLiteral("WideString");
-    case FieldKind::FixedWideChar:
-        return QStringLiteral("FixedWideChar");
-    case FieldKind::Memo:
-        return QStringLiteral("Memo");
-    case FieldKind::WideMemo:
-        return QStringLiteral("WideMemo");
-    case FieldKind::Blob:
-        return QStringLiteral("Blob");
-    case FieldKind::Bytes:
-        return QStringLiteral("Bytes");
-    case FieldKind::VarBytes:
-        return QStringLiteral("VarBytes");
-    case FieldKind::Guid:
-        return QStringLiteral("Guid");
-    }
+    for (const auto& [known, name] : KindNames)
+        if (known == kind)
+            return QString::fromLatin1(name);
     return QString();
 }
 
@@ -288,39 +266,6 @@ bool IsIntegerKind(FieldKind kind) {
 bool IsFloatKind(FieldKind kind) {
     return kind == FieldKind::Float || kind == FieldKind::Single || kind == FieldKind::Currency ||
            kind == FieldKind::FMTBcd;
-}
-
-int DefaultDisplayWidth(FieldKind kind, int size) {
-    switch (kind) {
-    case FieldKind::Boolean:
-        return 5; // "False"
-    case FieldKind::ShortInt:
-        return 4;
-    case FieldKind::Byte:
-        return 3;
-    case FieldKind::SmallInt:
-        return 6;
-    case FieldKind::Word:
-        return 5;
-    case FieldKind::Integer:
-    case FieldKind::AutoInc:
-        return 11;
-    case FieldKind::LongWord:
-        return 10;
-    case FieldKind::LargeInt:
-        return 15;
-    case FieldKind::String:
-    case FieldKind::FixedChar:
-    case FieldKind::WideString:
-    case FieldKind::FixedWideChar:
-    case FieldKind::Bytes:
-    case FieldKind::VarBytes:
-        return size > 0 ? size : 10;
-    case FieldKind::Guid:
-        return 38;
-    default:
-        return 10;
-    }
 }
 
 } // namespace tv::store

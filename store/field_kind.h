@@ -59,7 +59,4 @@ bool IsIntegerKind(FieldKind kind);
 // Kinds whose values are read as numbers with a fraction.
 bool IsFloatKind(FieldKind kind);
 
-// The default display width in characters of a field of this kind and size.
-int DefaultDisplayWidth(FieldKind kind, int size);
-
 } // namespace tv::store

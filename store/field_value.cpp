@@ -1,38 +1,6 @@
 #include "store/field_value.h"
 
 namespace tv::store {
-namespace {
-
-QString textOf(sqlite3_stmt* stmt, int col) {
-    const auto* units = static_cast<const char16_t*>(sqlite3_column_text16(stmt, col));
-    const int bytes = sqlite3_column_bytes16(stmt, col);
-    return units ? QString::fromUtf16(units, bytes / 2) : QString();
-}
-
-FieldValue byStorageClass(sqlite3_stmt* stmt, int col) {
-    switch (sqlite3_column_type(stmt, col)) {
-    case SQLITE_INTEGER:
-        return qint64(sqlite3_column_int64(stmt, col));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(stmt, col);
-    default:
-        return textOf(stmt, col);
-    }
-}
-
-} // namespace
-
-FieldValue ReadValue(sqlite3_stmt* stmt, int col, FieldKind kind) {
-    if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
-        return std::monostate();
-    if (IsIntegerKind(kind))
-        return qint64(sqlite3_column_int64(stmt, col));
-    if (IsFloatKind(kind))
-        return sqlite3_column_double(stmt, col);
-    if (kind == FieldKind::Boolean || kind == FieldKind::Variant)
-        return byStorageClass(stmt, col);
-    return textOf(stmt, col);
-}
 
 bool AsBoolean(const FieldValue& value) {
     if (const auto* i = std::get_if<qint64>(&value))

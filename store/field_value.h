@@ -5,18 +5,12 @@
 #include "store/field_kind.h"
 
 #include <QString>
-#include <sqlite3.h>
 #include <variant>
 
 namespace tv::store {
 
 // Null, a 64-bit integer, a number with a fraction, or UTF-16 text.
 using FieldValue = std::variant<std::monostate, qint64, double, QString>;
-
-// Reads column col of the current row of stmt as a field of this kind keeps it: integer kinds
-// as 64-bit integers, number kinds as doubles, Boolean and Variant by their storage class,
-// everything else as UTF-16 text.
-FieldValue ReadValue(sqlite3_stmt* stmt, int col, FieldKind kind);
 
 // What the list shows: decimal integers, text as stored, "True"/"False" for a Boolean, the
 // empty text for null.

@@ -1,6 +1,7 @@
 #include "store/query.h"
 
 #include "core/strings.h"
+#include "store/column_reading.h"
 
 namespace tv::store {
 namespace {
@@ -10,40 +11,6 @@ const FieldValue& nullValue() {
     return none;
 }
 
-QString columnName(sqlite3_stmt* stmt, int col) {
-    const auto* units = static_cast<const char16_t*>(sqlite3_column_name16(stmt, col));
-    return units ? QString::fromUtf16(units) : QString();
-}
-
-// The column's kind from its declared type; the table's metadata tells an AUTOINCREMENT key.
-ColumnKind columnKind(sqlite3_stmt* stmt, int col) {
-    const char* decl = sqlite3_column_decltype(stmt, col);
-    const QString declared = decl ? QString::fromUtf8(decl) : QString();
-    int autoInc = 0;
-    const char* table = sqlite3_column_table_name(stmt, col);
-    const char* origin = sqlite3_column_origin_name(stmt, col);
-    if (table && origin && IsIntegerKind(KindOfDeclaredType(declared, false).kind)) {
-        sqlite3_table_column_metadata(sqlite3_db_handle(stmt),
-                                      sqlite3_column_database_name(stmt, col), table, origin,
-                                      nullptr, nullptr, nullptr, nullptr, &autoInc);
-    }
-    return KindOfDeclaredType(declared, autoInc != 0);
-}
-
-// Releases a statement that a failed opening still holds.
-class OpenGuard {
-public:
-    explicit OpenGuard(std::function<void()> undo) : undo_(std::move(undo)) {}
-    ~OpenGuard() {
-        if (undo_)
-            undo_();
-    }
-    void dismiss() { undo_ = nullptr; }
-
-private:
-    std::function<void()> undo_;
-};
-
 } // namespace
 
 const FieldDef& Field::def() const {
@@ -52,10 +19,6 @@ const FieldDef& Field::def() const {
 
 bool Field::isNull() const {
     return query_->isNull(query_->currentRow(), index_);
-}
-
-QString Field::asString() const {
-    return query_->displayText(query_->currentRow(), index_);
 }
 
 qint64 Field::asInteger() const {
@@ -96,27 +59,24 @@ void Query::setFields(std::vector<FieldDef> fields) {
         persistent_ = std::move(fields);
 }
 
-bool Query::readOnly() const {
-    return !updateOptions_.enableInsert && !updateOptions_.enableUpdate &&
-           !updateOptions_.enableDelete;
-}
-
 void Query::open() {
     if (active_)
         return;
     stmtText_ = sql_.text().toUtf8();
     stmt_ = connection_->acquire(stmtText_);
-    OpenGuard guard([this] {
+    try {
+        if (!stmt_)
+            throw Error(name_ + QStringLiteral(": the statement text holds no statement"));
+        bindParams(stmt_.get());
+        bindFields(stmt_.get());
+        atEnd_ = false;
+        fetch(rowsetSize_);
+    } catch (...) {
+        // A failed opening holds no rows and gives its statement back.
         dropRows();
         releaseStatement();
-    });
-    if (!stmt_)
-        throw Error(name_ + QStringLiteral(": the statement text holds no statement"));
-    bindParams(stmt_.get());
-    bindFields(stmt_.get());
-    atEnd_ = false;
-    fetch(rowsetSize_);
-    guard.dismiss();
+        throw;
+    }
 
     active_ = true;
     current_ = recordCount() > 0 ? 0 : -1;
@@ -177,16 +137,16 @@ void Query::bindFields(sqlite3_stmt* stmt) {
     const int count = sqlite3_column_count(stmt);
     if (persistent_.empty()) {
         for (int col = 0; col < count; ++col) {
-            const QString column = columnName(stmt, col);
-            const ColumnKind kind = columnKind(stmt, col);
-            defaults_.push_back({column, column, kind.kind, kind.size, QString(), 0, true});
+            const QString column = ColumnNameOf(stmt, col);
+            const ColumnKind kind = KindOfColumn(stmt, col);
+            defaults_.push_back({column, column, kind.kind, QString()});
             columns_.push_back(col);
         }
         return;
     }
     QStringList names;
     for (int col = 0; col < count; ++col)
-        names.append(columnName(stmt, col));
+        names.append(ColumnNameOf(stmt, col));
     for (const FieldDef& field : persistent_) {
         int found = -1;
         for (int col = 0; col < count && found < 0; ++col) {
@@ -195,7 +155,7 @@ void Query::bindFields(sqlite3_stmt* stmt) {
         }
         if (found < 0)
             throw Error(name_ + QStringLiteral(": Field '%1' not found").arg(field.label()));
-        const FieldKind actual = columnKind(stmt, found).kind;
+        const FieldKind actual = KindOfColumn(stmt, found).kind;
         if (!Accepts(field.kind, actual))
             throw Error(name_ +
                         QStringLiteral(": Type mismatch for field '%1', expecting: %2 actual: %3")

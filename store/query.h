@@ -1,7 +1,7 @@
 #pragma once
 
 // A query on the store's connection: statement text as a line list, named parameters, rows
-// fetched in batches, fields with display settings, and the dataset events.
+// fetched in batches, fields with their labels, and the dataset events.
 
 #include "core/line_list.h"
 #include "store/connection.h"
@@ -18,27 +18,17 @@ namespace tv::store {
 
 class Query;
 
-// How a field of a query is bound and shown. Persistent fields are set up in code; a query
-// without them gets one default field per result column while it is open.
+// How a field of a query is bound, checked and named in messages. Persistent fields are set up
+// in code; a query without them gets one default field per result column while it is open.
+// Which of them a view shows, and how wide, is up to the view.
 struct FieldDef {
     QString name;      // the field component's own name, e.g. qScrnpp
     QString fieldName; // the column it binds to, compared without regard to letter case
     FieldKind kind = FieldKind::Variant;
-    int size = 0;         // length of a string field
     QString displayLabel; // empty: the column name serves
-    int displayWidth = 0; // in characters; 0: the kind's default
-    bool visible = true;
 
     // The display label, or the column name when there is none.
     QString label() const { return displayLabel.isEmpty() ? fieldName : displayLabel; }
-    int width() const { return displayWidth > 0 ? displayWidth : DefaultDisplayWidth(kind, size); }
-};
-
-// Switches that allow changes through a query; all off makes it read-only.
-struct UpdateOptions {
-    bool enableInsert = true;
-    bool enableUpdate = true;
-    bool enableDelete = true;
 };
 
 // What a data-aware view (the grid's model) hears from a query. Told before the event
@@ -57,10 +47,12 @@ public:
     Field(const Query& query, int index) : query_(&query), index_(index) {}
     const FieldDef& def() const;
     bool isNull() const;
-    // Text and memo fields give their text; other kinds their display text.
-    QString asString() const;
-    qint64 asInteger() const;
+    // What the list shows for the value. Every kind this store reads gives its text that way:
+    // a text or memo field its text as stored, other kinds their display text.
     QString displayText() const;
+    // The value as text: the display text, under the name the lookups use.
+    QString asString() const { return displayText(); }
+    qint64 asInteger() const;
 
 private:
     const Query* query_;
@@ -78,28 +70,18 @@ public:
     // Closes without running beforeClose.
     ~Query() override;
 
-    const QString& name() const { return name_; }
-    Connection* connection() const { return connection_; }
-
     // The statement text. Changing it drops the parameter values.
     LineList& sql() { return sql_; }
     const LineList& sql() const { return sql_; }
 
     // A value bound as text to the marker :name (letter case ignored) at the next opening.
     void setParam(const QString& name, const QString& value);
-    void clearParams() { params_.clear(); }
 
     // Persistent fields, bound by column name at every opening. Only while closed.
     void setFields(std::vector<FieldDef> fields);
-    bool hasPersistentFields() const { return !persistent_.empty(); }
-
-    void setUpdateOptions(UpdateOptions options) { updateOptions_ = options; }
-    const UpdateOptions& updateOptions() const { return updateOptions_; }
-    bool readOnly() const;
 
     // Batch size of every fetch (50 unless set).
     void setRowsetSize(int rows) { rowsetSize_ = rows > 0 ? rows : 1; }
-    int rowsetSize() const { return rowsetSize_; }
 
     void setAfterOpen(Event handler) { afterOpen_ = std::move(handler); }
     void setAfterScroll(Event handler) { afterScroll_ = std::move(handler); }
@@ -159,7 +141,6 @@ private:
     QList<std::pair<QString, QString>> params_;
     std::vector<FieldDef> persistent_;
     std::vector<FieldDef> defaults_;
-    UpdateOptions updateOptions_;
     int rowsetSize_ = 50;
     Event afterOpen_, afterScroll_, beforeClose_;
     QueryObserver* observer_ = nullptr;

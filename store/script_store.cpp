@@ -1,6 +1,6 @@
 #include "store/script_store.h"
 
-#include "core/env_vars.h"
+#include "core/folders.h"
 #include "store/single_value.h"
 
 namespace tv::store {
@@ -17,19 +17,18 @@ void SetUpScriptList(Query& q) {
     q.sql().assign({QStringLiteral("select"), QStringLiteral("  *"), QStringLiteral("from"),
                     QStringLiteral("  fs_scripts"), QStringLiteral("order "),
                     QStringLiteral("  by npp"), QString()});
-    q.setUpdateOptions({false, false, false});
     q.setFields({
-        {QStringLiteral("qScrnpp"), QStringLiteral("npp"), FieldKind::Integer, 0,
-         QStringLiteral("Nп/п"), 5, true},
-        {QStringLiteral("qScrmnemocode"), QStringLiteral("mnemocode"), FieldKind::String, 100,
-         QStringLiteral("Мнемокод"), 20, true},
-        {QStringLiteral("qScrits_lib"), QStringLiteral("its_lib"), FieldKind::Boolean, 0,
-         QStringLiteral("Библиотека"), 0, true},
-        {QStringLiteral("qScrid"), QStringLiteral("id"), FieldKind::AutoInc, 0, QString(), 4, true},
-        {QStringLiteral("qScrfs_script"), QStringLiteral("fs_script"), FieldKind::WideMemo, 0,
-         QString(), 0, false},
-        {QStringLiteral("qScrmnemocode_lc"), QStringLiteral("mnemocode_lc"), FieldKind::String, 100,
-         QString(), 20, true},
+        {QStringLiteral("qScrnpp"), QStringLiteral("npp"), FieldKind::Integer,
+         QStringLiteral("Nп/п")},
+        {QStringLiteral("qScrmnemocode"), QStringLiteral("mnemocode"), FieldKind::String,
+         QStringLiteral("Мнемокод")},
+        {QStringLiteral("qScrits_lib"), QStringLiteral("its_lib"), FieldKind::Boolean,
+         QStringLiteral("Библиотека")},
+        {QStringLiteral("qScrid"), QStringLiteral("id"), FieldKind::AutoInc, QString()},
+        {QStringLiteral("qScrfs_script"), QStringLiteral("fs_script"), FieldKind::WideMemo,
+         QString()},
+        {QStringLiteral("qScrmnemocode_lc"), QStringLiteral("mnemocode_lc"), FieldKind::String,
+         QString()},
     });
 }
 

@@ -18,7 +18,7 @@ QString DatabasePath();
 // The before-connect rule of FDConn: sets Database in its parameters to DatabasePath().
 void FDConnBeforeConnect(Connection& Sender);
 
-// Gives q the list's statement text, its six persistent fields and the read-only switches.
+// Gives q the list's statement text and its six persistent fields.
 void SetUpScriptList(Query& q);
 
 // FDConn (DriverID=SQLite, before-connect FDConnBeforeConnect until the owner sets its own),

@@ -1,20 +1,24 @@
 #pragma once
 
-// Owning handles over the SQLite C API and the error text of the engine.
+// Owning handles over the SQLite C API and the error text of the engine. The engine's types
+// are only named here: their header is included by the store's sources alone, so nothing
+// above the store can reach the engine.
 
 #include "core/error.h"
 
 #include <memory>
-#include <sqlite3.h>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace tv::store {
 
 // close_v2 lets a statement that outlives its connection still be finalized safely.
 struct DbCloser {
-    void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
+    void operator()(sqlite3* db) const noexcept;
 };
 struct StmtFinalizer {
-    void operator()(sqlite3_stmt* stmt) const noexcept { sqlite3_finalize(stmt); }
+    void operator()(sqlite3_stmt* stmt) const noexcept;
 };
 
 using DbHandle = std::unique_ptr<sqlite3, DbCloser>;

@@ -179,7 +179,7 @@ TEST(CliUsage, ErrorsExitWithTwoAndTheUsage) {
         EXPECT_EQ(run.err.toStdString(),
                   ("trelvane-cli: " + QByteArray(c.message) + "\n" + UsageLines()).toStdString());
     }
-    EXPECT_TRUE(entries(folder.path()).isEmpty());
+    EXPECT_TRUE(Entries(folder.path()).isEmpty());
 }
 
 // --help prints the text that the README's "Command line" section shows, whatever else is given.

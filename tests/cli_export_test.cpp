@@ -75,7 +75,7 @@ const QByteArray MainWarnings =
 
 const QByteArray FolderMessage =
     "trelvane-cli: " +
-    u16(u"Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД").toUtf8() + "\n";
+    U16(u"Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД").toUtf8() + "\n";
 
 QByteArray dryRunLine(const QString& path, const QByteArray& bytes) {
     return path.toUtf8() + '\t' + QByteArray::number(bytes.size()) + '\n';
@@ -189,7 +189,7 @@ TEST(CliExport, Table) {
          {},
          1,
          "",
-         "trelvane-cli: [FireDAC][Phys][SQLite] ERROR: unable to open database file.\n",
+         "trelvane-cli: " + EnginePrefix.toUtf8() + "unable to open database file.\n",
          {{"*", "FS\nTrelvane.db"}}},
     };
     RunCliCases(cases, [](const QString& dir) { makeExportStore(dir + "Trelvane.db"); });
@@ -238,7 +238,7 @@ TEST(CliExport, JsonRecord) {
     EXPECT_EQ(written["output"].toString(), "out.pas");
     EXPECT_EQ(written["output_bytes"].toInteger(), Expand(MainOut, folder.path()).size());
     EXPECT_FALSE(written.contains("text"));
-    EXPECT_EQ(readBytes(folder.file("out.pas")), Expand(MainOut, folder.path()));
+    EXPECT_EQ(ReadBytes(folder.file("out.pas")), Expand(MainOut, folder.path()));
 }
 
 // A lookup that fails in the engine: its statement first, then the error; nothing on standard
@@ -273,9 +273,10 @@ TEST(CliExport, AFailedLookupShowsItsStatement) {
                                      "trelvane-cli: fs_scripts\n"
                                      "trelvane-cli: where\n"
                                      "trelvane-cli: mnemocode_lc = :mnemocode_lc and its_lib = 1\n"
-                                     "trelvane-cli: [FireDAC][Phys][SQLite] ERROR: no such "
-                                     "collation sequence: tvtest.\n");
-    EXPECT_TRUE(entries(folder.path() + "FS/lib").isEmpty());
+                                     "trelvane-cli: " +
+                                         EnginePrefix.toStdString() +
+                                         "no such collation sequence: tvtest.\n");
+    EXPECT_TRUE(Entries(folder.path() + "FS/lib").isEmpty());
 }
 
 // --all takes every script with a real id that the library lookup would not find.
@@ -306,10 +307,10 @@ TEST(CliExport, AllScripts) {
                "trelvane-cli: One: warning: replaces the file of an earlier script: " +
                out + "One.pas\n")
                   .toStdString());
-    EXPECT_EQ(entries(out), (QStringList{"Null.pas", "One.pas", "Text.pas", "Two.pas", "one.pas"}));
-    EXPECT_EQ(readBytes(out + "One.pas"), saved("the same name"));
-    EXPECT_EQ(readBytes(out + "Text.pas"), saved("text"));
-    EXPECT_EQ(entries(folder.path() + "FS/lib"), QStringList{"lib.pas"});
+    EXPECT_EQ(Entries(out), (QStringList{"Null.pas", "One.pas", "Text.pas", "Two.pas", "one.pas"}));
+    EXPECT_EQ(ReadBytes(out + "One.pas"), saved("the same name"));
+    EXPECT_EQ(ReadBytes(out + "Text.pas"), saved("text"));
+    EXPECT_EQ(Entries(folder.path() + "FS/lib"), QStringList{"lib.pas"});
     EXPECT_EQ(Sha256(db), hash);
 
     // --dry-run --json: an array of records, nothing written.
@@ -327,7 +328,7 @@ TEST(CliExport, AllScripts) {
     EXPECT_EQ(records[0].toObject()["output"].toString(), other.path() + "out/One.pas");
     EXPECT_EQ(records[0].toObject()["files"].toArray().size(), 1);
     EXPECT_TRUE(records[4].toObject()["output"].isNull());
-    EXPECT_EQ(entries(other.path()), QStringList{"Trelvane.db"});
+    EXPECT_EQ(Entries(other.path()), QStringList{"Trelvane.db"});
 }
 
 // The sample store that ships with the program, all of it: each file as exporting its script
@@ -342,15 +343,15 @@ TEST(CliExport, AllOfTheSampleStore) {
         folder.path());
     EXPECT_EQ(all.exitCode, 0);
     EXPECT_EQ(all.err, "");
-    const QString report = u16(u"Отчёт_Слова");
-    EXPECT_EQ(entries(folder.path() + "out"), (QStringList{"Hello_Plain.pas", report + ".pas"}));
-    EXPECT_EQ(entries(folder.path() + "FS/lib"),
-              (QStringList{"FS_Strings.pas", u16(u"FS_Библиотека_01.pas"), "fs_strings.pas"}));
+    const QString report = U16(u"Отчёт_Слова");
+    EXPECT_EQ(Entries(folder.path() + "out"), (QStringList{"Hello_Plain.pas", report + ".pas"}));
+    EXPECT_EQ(Entries(folder.path() + "FS/lib"),
+              (QStringList{"FS_Strings.pas", SampleLibrary + ".pas", "fs_strings.pas"}));
     for (const QString& name : {report, QStringLiteral("Hello_Plain")}) {
         const CliRun one =
             RunCli({"export", "--mnemocode", name, "--program-dir", folder.path()}, folder.path());
         EXPECT_EQ(one.exitCode, 0);
-        EXPECT_EQ(readBytes(folder.path() + "out/" + name + ".pas"),
+        EXPECT_EQ(ReadBytes(folder.path() + "out/" + name + ".pas"),
                   saved(QString::fromUtf8(one.out)));
     }
     const CliRun one =

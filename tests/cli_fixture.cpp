@@ -6,10 +6,14 @@
 
 namespace tvtest {
 
+QString CliPath() {
+    return QStringLiteral(CLI_PATH);
+}
+
 CliRun RunCli(const QStringList& args, const QString& workDir, const QByteArray& in) {
     QProcess cli;
     cli.setWorkingDirectory(workDir);
-    cli.start(QStringLiteral(CLI_PATH), args);
+    cli.start(CliPath(), args);
     EXPECT_TRUE(cli.waitForStarted());
     cli.write(in);
     cli.closeWriteChannel();
@@ -44,7 +48,7 @@ void RunCliCases(const std::vector<CliCase>& cases,
         const QString dir = folder.path();
         for (const auto& [path, bytes] : c.filesIn) {
             QDir().mkpath(QFileInfo(dir + path).path());
-            writeBytes(dir + path, Expand(bytes, dir));
+            WriteBytes(dir + path, Expand(bytes, dir));
         }
         if (prepare)
             prepare(dir);
@@ -61,11 +65,11 @@ void RunCliCases(const std::vector<CliCase>& cases,
             EXPECT_EQ(run.err.toStdString(), err.toStdString());
         for (const auto& [path, bytes] : c.filesOut) {
             if (path == u"*") {
-                EXPECT_EQ(entries(dir).join(u'\n').toStdString(), bytes.toStdString());
+                EXPECT_EQ(Entries(dir).join(u'\n').toStdString(), bytes.toStdString());
                 continue;
             }
-            ASSERT_TRUE(exists(dir + path)) << path.toStdString();
-            EXPECT_EQ(readBytes(dir + path).toStdString(), Expand(bytes, dir).toStdString())
+            ASSERT_TRUE(Exists(dir + path)) << path.toStdString();
+            EXPECT_EQ(ReadBytes(dir + path).toStdString(), Expand(bytes, dir).toStdString())
                 << path.toStdString();
         }
     }

@@ -21,7 +21,7 @@ namespace {
 void makeListStore(const QString& path) {
     MakeStore(path, {
                         {3, "Main", 0, "uses"},
-                        {1, u16(u"Библ\tиотека"), 1, "lib"},
+                        {1, U16(u"Библ\tиотека"), 1, "lib"},
                         {2, "Null_Lib", QVariant(), "x"},
                         {QVariant(), "No_Npp", "true", "y"},
                         {5, "Two", 2, "z"},
@@ -39,7 +39,7 @@ const QByteArray ListText = "npp\tmnemocode\tits_lib\tid\n"
                             "4\tMinus\tFalse\t-7\n"
                             "5\tTwo\tTrue\t5\n";
 
-const QByteArray EngineError = "trelvane-cli: [FireDAC][Phys][SQLite] ERROR: ";
+const QByteArray EngineError = "trelvane-cli: " + EnginePrefix.toUtf8();
 
 } // namespace
 
@@ -83,7 +83,7 @@ TEST(CliList, Json) {
     EXPECT_EQ(rows[0].toObject(),
               (QJsonObject{
                   {"npp", QJsonValue()}, {"mnemocode", "No_Npp"}, {"its_lib", true}, {"id", 4}}));
-    EXPECT_EQ(rows[1].toObject()["mnemocode"].toString(), u16(u"Библ\tиотека"));
+    EXPECT_EQ(rows[1].toObject()["mnemocode"].toString(), U16(u"Библ\tиотека"));
     EXPECT_EQ(
         rows[2].toObject(),
         (QJsonObject{{"npp", 2}, {"mnemocode", "Null_Lib"}, {"its_lib", QJsonValue()}, {"id", 3}}));
@@ -116,14 +116,14 @@ TEST(CliList, StoreErrors) {
         if (c.sql)
             ExecSql(db, c.sql);
         else
-            writeBytes(db, {});
+            WriteBytes(db, {});
         const QString hash = Sha256(db);
         const CliRun run = RunCli({"list", "--program-dir", folder.path()}, folder.path());
         EXPECT_EQ(run.exitCode, 1) << c.name;
         EXPECT_EQ(run.out, "") << c.name;
         EXPECT_EQ(run.err.toStdString(), c.err.toStdString()) << c.name;
         EXPECT_EQ(Sha256(db), hash) << c.name;
-        EXPECT_EQ(entries(folder.path()), QStringList{"Trelvane.db"}) << c.name;
+        EXPECT_EQ(Entries(folder.path()), QStringList{"Trelvane.db"}) << c.name;
     }
 }
 
@@ -146,13 +146,13 @@ TEST(CliList, BesideTheWindowsConnection) {
         // window's locks (POSIX locks belong to the process).
         const QString hash = Sha256(db);
         window.qScr.open();
-        const QStringList files = entries(folder.path());
+        const QStringList files = Entries(folder.path());
 
         const CliRun run = RunCli({"list", "--program-dir", folder.path()}, folder.path());
         EXPECT_EQ(run.exitCode, wal ? 1 : 0);
         EXPECT_EQ(run.out, wal ? QByteArray() : ListText);
         EXPECT_EQ(run.err, wal ? EngineError + "database is locked.\n" : QByteArray());
-        EXPECT_EQ(entries(folder.path()), files);
+        EXPECT_EQ(Entries(folder.path()), files);
         EXPECT_EQ(window.qScr.recordCount(), 6);
         window.qScr.close();
         window.FDConn.close();
@@ -171,7 +171,7 @@ TEST(CliList, AWalStore) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, ListText);
     EXPECT_EQ(Sha256(db), hash);
-    for (const QString& name : entries(folder.path()))
+    for (const QString& name : Entries(folder.path()))
         EXPECT_TRUE(name == "Trelvane.db" || name == "Trelvane.db-shm" || name == "Trelvane.db-wal")
             << name.toStdString();
 }
@@ -194,7 +194,7 @@ TEST(CliList, TheExecutablesFolderByDefault) {
     TempFolder folder;
     const QString bin = folder.path() + "bin/";
     ASSERT_TRUE(QDir().mkpath(bin));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CLI_PATH), bin + "trelvane-cli"));
+    ASSERT_TRUE(QFile::copy(CliPath(), bin + "trelvane-cli"));
     QFile(bin + "trelvane-cli").setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     makeListStore(bin + "Trelvane.db");
     QProcess cli;
@@ -208,5 +208,5 @@ TEST(CliList, TheExecutablesFolderByDefault) {
     cli.closeWriteChannel();
     ASSERT_TRUE(cli.waitForFinished(120000));
     EXPECT_EQ(QString::fromUtf8(cli.readAllStandardOutput()), bin + "FS/lib/\n");
-    EXPECT_FALSE(exists(bin + "FS")); // only export creates the library folder
+    EXPECT_FALSE(Exists(bin + "FS")); // only export creates the library folder
 }

@@ -10,13 +10,13 @@
 
 namespace {
 
-using tvtest::u16;
+using tvtest::U16;
 
 // Every file of the library folder with its bytes; the folder is emptied.
 std::map<QString, QByteArray> takeLibraryFiles(const QString& libDir) {
     std::map<QString, QByteArray> files;
-    for (const QString& name : tvtest::entries(libDir)) {
-        files[name] = tvtest::readBytes(libDir + name);
+    for (const QString& name : tvtest::Entries(libDir)) {
+        files[name] = tvtest::ReadBytes(libDir + name);
         QFile::remove(libDir + name);
     }
     return files;
@@ -32,7 +32,7 @@ TEST_F(CliAndWindow, TheSameStoreGivesTheSameFiles) {
     tvtest::ExecSql(dbPath, QString::fromUtf8(sql.readAll()));
     // A library whose text ends its lines in blanks, and a script naming it in two letter cases.
     tvtest::InsertRows(dbPath, {
-                                   {5, "Lib_Blanks", 1, u16(u"unit Б;  \r\n\tx := 1; \r\nend.")},
+                                   {5, "Lib_Blanks", 1, U16(u"unit Б;  \r\n\tx := 1; \r\nend.")},
                                    {6, "Both", 0,
                                     "uses  \r\n  '$(App_Dir)${lib_blanks}',\r\n  "
                                     "'${Lib_Blanks}' ;  \r\n  '${FS_Strings}';\r\nbegin end. "},

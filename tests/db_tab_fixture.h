@@ -39,7 +39,7 @@ protected:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     }
     QString cellText(int row, int column) { return model()->index(row, column).data().toString(); }
-    // The first column of every row the grid shows.
+    // The texts of one column, every row the grid shows.
     QStringList gridColumn(int column) {
         QStringList texts;
         for (int row = 0; row < model()->rowCount(); ++row)

@@ -13,7 +13,7 @@
 
 namespace {
 
-using tvtest::u16;
+using tvtest::U16;
 
 class Grid : public tvtest::DbTabTest {
 protected:
@@ -68,7 +68,7 @@ TEST_F(Grid, IsReadOnlyWithOneCurrentCellAndTheColumnsOfTheList) {
     const struct {
         QString title;
         int displayWidth; // 0: a fixed width of 497
-    } columns[] = {{u16(u"Nп/п"), 5}, {u16(u"Мнемокод"), 0}, {u16(u"Библиотека"), 5}, {"id", 4}};
+    } columns[] = {{U16(u"Nп/п"), 5}, {U16(u"Мнемокод"), 0}, {U16(u"Библиотека"), 5}, {"id", 4}};
     ASSERT_EQ(model()->columnCount(), 4);
     const QFontMetrics cells(view->font());
     const QFontMetrics title(titles->font());

@@ -11,12 +11,12 @@
 
 namespace {
 
-using tvtest::u16;
+using tvtest::SampleLibrary;
+using tvtest::U16;
 
-const QString Lib = u16(u"FS_Библиотека_01");
-const QString LibText = u16(u"unit Библиотека;\r\n  procedure Привет;\r\nend.");
+const QString LibText = U16(u"unit Библиотека;\r\n  procedure Привет;\r\nend.");
 const QString FolderMessage =
-    u16(u"Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД");
+    U16(u"Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД");
 
 // The example script of the uses-section walk: one reference that ends the section, and a
 // later one that the walk never reads.
@@ -24,10 +24,10 @@ const QStringList Example = {
     "#language PascalScript",
     "",
     "Uses",
-    "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + Lib + "}';",
+    "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + SampleLibrary + "}';",
     "",
     "Var",
-    "  // ${" + Lib + "}",
+    "  // ${" + SampleLibrary + "}",
 };
 
 QByteArray libraryFileBytes(const QString& text) {
@@ -43,7 +43,7 @@ protected:
     void makeExampleStore() {
         makeStore({
             {3, "Plain", 0, "uses\r\n  'x.pas';  \r\nbegin $(Lib_Dir) end. \t"},
-            {1, Lib, 1, LibText},
+            {1, SampleLibrary, 1, LibText},
             {2, "Example", 0, Example.join("\r\n")},
         });
     }
@@ -51,7 +51,7 @@ protected:
 
 TEST_F(DbTab, NothingTouchesTheStoreBeforeTheFirstSwitch) {
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
-    EXPECT_EQ(tvtest::entries(folder.path()), QStringList{"FS"});
+    EXPECT_EQ(tvtest::Entries(folder.path()), QStringList{"FS"});
     EXPECT_FALSE(window->scriptStore().FDConn.connected());
 
     makeExampleStore();
@@ -77,7 +77,7 @@ TEST_F(DbTab, AWalStoreKeepsTheBytesOfAllItsFilesAfterTheWindowCloses) {
     const auto fingerprint = [&] {
         QStringList prints;
         for (const QString& file : files)
-            prints << (tvtest::exists(file) ? tvtest::Sha256(file) : QStringLiteral("missing"));
+            prints << (tvtest::Exists(file) ? tvtest::Sha256(file) : QStringLiteral("missing"));
         return prints;
     };
     ASSERT_GT(QFileInfo(dbPath + "-wal").size(), 0);
@@ -96,10 +96,9 @@ TEST_F(DbTab, AStoreThatCannotBeListedLeavesTheTabEmptyAndIsTriedAgain) {
         std::function<void(const QString& dbPath)> make;
         QString error;
     } cases[] = {
-        {"no file", [](const QString&) {},
-         "[FireDAC][Phys][SQLite] ERROR: no such table: fs_scripts."},
+        {"no file", [](const QString&) {}, tvtest::EnginePrefix + "no such table: fs_scripts."},
         {"a folder in its place", [](const QString& path) { QDir().mkdir(path); },
-         "[FireDAC][Phys][SQLite] ERROR: unable to open database file."},
+         tvtest::EnginePrefix + "unable to open database file."},
         {"a missing column",
          [](const QString& path) {
              tvtest::ExecSql(path, "CREATE TABLE fs_scripts (npp INTEGER, mnemocode "
@@ -119,7 +118,7 @@ TEST_F(DbTab, AStoreThatCannotBeListedLeavesTheTabEmptyAndIsTriedAgain) {
         clickTab(1);
         EXPECT_EQ(notifier.errors, QStringList{c.error});
         // A missing file is created, empty.
-        EXPECT_EQ(tvtest::entries(folder.path()), QStringList({"FS", "Trelvane.db"}));
+        EXPECT_EQ(tvtest::Entries(folder.path()), QStringList({"FS", "Trelvane.db"}));
         EXPECT_EQ(currentPage(), child<QWidget>("tsDB"));
         EXPECT_FALSE(qScr().active());
         EXPECT_EQ(model()->rowCount(), 0);
@@ -132,7 +131,7 @@ TEST_F(DbTab, AStoreThatCannotBeListedLeavesTheTabEmptyAndIsTriedAgain) {
         EXPECT_EQ(result(), QStringList{""});
         EXPECT_TRUE(notifier.messages.isEmpty());
         EXPECT_EQ(notifier.errors.size(), 1);
-        EXPECT_TRUE(tvtest::entries(libDir).isEmpty());
+        EXPECT_TRUE(tvtest::Entries(libDir).isEmpty());
 
         // The next visit tries again.
         clickTab(0);
@@ -148,13 +147,13 @@ TEST_F(DbTab, ListsTheScriptsInNppOrderAndShowsTheCurrentOne) {
 
     ASSERT_TRUE(qScr().active());
     EXPECT_EQ(gridColumn(0), QStringList({"1", "2", "3"}));
-    EXPECT_EQ(gridColumn(1), QStringList({Lib, "Example", "Plain"}));
+    EXPECT_EQ(gridColumn(1), QStringList({SampleLibrary, "Example", "Plain"}));
     EXPECT_EQ(gridColumn(2), QStringList({"True", "False", "False"}));
     EXPECT_EQ(gridColumn(3), QStringList({"2", "3", "1"}));
     QStringList titles;
     for (int column = 0; column < model()->columnCount(); ++column)
         titles << model()->headerData(column, Qt::Horizontal).toString();
-    EXPECT_EQ(titles, QStringList({u16(u"Nп/п"), u16(u"Мнемокод"), u16(u"Библиотека"), "id"}));
+    EXPECT_EQ(titles, QStringList({U16(u"Nп/п"), U16(u"Мнемокод"), U16(u"Библиотека"), "id"}));
 
     EXPECT_EQ(grid()->currentIndex().row(), 0);
     EXPECT_EQ(source(), tv::LineList::split(LibText));
@@ -189,7 +188,7 @@ TEST_F(DbTab, RowsWithoutARealIdShowNothingAndParseNothing) {
         pressParse();
         EXPECT_EQ(result(), QStringList{""});
     }
-    EXPECT_TRUE(tvtest::entries(libDir).isEmpty());
+    EXPECT_TRUE(tvtest::Entries(libDir).isEmpty());
     EXPECT_TRUE(notifier.messages.isEmpty());
     EXPECT_TRUE(notifier.errors.isEmpty());
 }
@@ -237,28 +236,28 @@ TEST_F(DbTab, ParseExportsTheLibrariesAndShowsTheRewrittenExpandedScript) {
     const QString hash = tvtest::Sha256(dbPath);
 
     QStringList expected = Example;
-    expected[3] = "  '" + libDir + Lib + ".pas';";
+    expected[3] = "  '" + libDir + SampleLibrary + ".pas';";
     pressParse();
     EXPECT_EQ(result(), expected);
     EXPECT_EQ(source(), Example);
-    EXPECT_EQ(tvtest::entries(libDir), QStringList{Lib + ".pas"});
-    EXPECT_EQ(tvtest::readBytes(libDir + Lib + ".pas"), libraryFileBytes(LibText));
+    EXPECT_EQ(tvtest::Entries(libDir), QStringList{SampleLibrary + ".pas"});
+    EXPECT_EQ(tvtest::ReadBytes(libDir + SampleLibrary + ".pas"), libraryFileBytes(LibText));
 
     // Again: the same result, the file written anew.
-    tvtest::writeBytes(libDir + Lib + ".pas", "changed outside");
+    tvtest::WriteBytes(libDir + SampleLibrary + ".pas", "changed outside");
     pressParse();
     EXPECT_EQ(result(), expected);
-    EXPECT_EQ(tvtest::entries(libDir), QStringList{Lib + ".pas"});
-    EXPECT_EQ(tvtest::readBytes(libDir + Lib + ".pas"), libraryFileBytes(LibText));
+    EXPECT_EQ(tvtest::Entries(libDir), QStringList{SampleLibrary + ".pas"});
+    EXPECT_EQ(tvtest::ReadBytes(libDir + SampleLibrary + ".pas"), libraryFileBytes(LibText));
 
     // A script without references: only its path macros are expanded, trailing blanks go,
     // and no file is written.
-    QFile::remove(libDir + Lib + ".pas");
+    QFile::remove(libDir + SampleLibrary + ".pas");
     clickCell(2, 1);
     EXPECT_EQ(result(), QStringList{""});
     pressParse();
     EXPECT_EQ(result(), QStringList({"uses", "  'x.pas';", "begin lib/ end."}));
-    EXPECT_TRUE(tvtest::entries(libDir).isEmpty());
+    EXPECT_TRUE(tvtest::Entries(libDir).isEmpty());
 
     EXPECT_EQ(tvtest::Sha256(dbPath), hash);
     EXPECT_TRUE(notifier.messages.isEmpty());
@@ -279,7 +278,7 @@ TEST_F(DbTab, AMissingLibraryFolderIsReportedWithOrWithoutARow) {
         pressParse();
         EXPECT_EQ(notifier.messages, QStringList{FolderMessage});
         EXPECT_EQ(result(), QStringList{""});
-        EXPECT_FALSE(tvtest::exists(libDir));
+        EXPECT_FALSE(tvtest::Exists(libDir));
         EXPECT_TRUE(notifier.errors.isEmpty());
 
         // Closes the list and so lets go of the file, which the next round replaces.
@@ -293,24 +292,26 @@ TEST_F(DbTab, AFailedExportStopsTheWalkAndLeavesTheResultUnexpanded) {
     const QStringList script = {
         "uses",
         "  '$(Lib_Dir)${Lib_A}',",
-        "  '$(Lib_Dir)${" + Lib + "}',",
+        "  '$(Lib_Dir)${" + SampleLibrary + "}',",
         "  '$(Lib_Dir)${Lib_C}';",
     };
     makeStore({{1, "Main", 0, script.join("\r\n")},
                {2, "Lib_A", 1, "unit A;"},
-               {3, Lib, 1, LibText},
+               {3, SampleLibrary, 1, LibText},
                {4, "Lib_C", 1, "unit C;"}});
-    QDir().mkpath(libDir + Lib + ".pas"); // a folder where the file must go
+    QDir().mkpath(libDir + SampleLibrary + ".pas"); // a folder where the file must go
     clickTab(1);
 
     pressParse();
     ASSERT_EQ(notifier.errors.size(), 1);
-    EXPECT_TRUE(notifier.errors[0].startsWith("Cannot create file \"" + libDir + Lib + ".pas\". "))
+    EXPECT_TRUE(notifier.errors[0].startsWith("Cannot create file \"" + libDir + SampleLibrary +
+                                              ".pas\". "))
         << notifier.errors[0].toStdString();
-    EXPECT_EQ(result(), QStringList({"uses", "  '$(Lib_Dir)Lib_A.pas',",
-                                     "  '$(Lib_Dir)${" + Lib + "}',", "  '$(Lib_Dir)${Lib_C}';"}));
-    EXPECT_EQ(tvtest::entries(libDir), QStringList({Lib + ".pas", "Lib_A.pas"}));
-    EXPECT_EQ(tvtest::readBytes(libDir + "Lib_A.pas"), libraryFileBytes("unit A;"));
+    EXPECT_EQ(result(),
+              QStringList({"uses", "  '$(Lib_Dir)Lib_A.pas',",
+                           "  '$(Lib_Dir)${" + SampleLibrary + "}',", "  '$(Lib_Dir)${Lib_C}';"}));
+    EXPECT_EQ(tvtest::Entries(libDir), QStringList({SampleLibrary + ".pas", "Lib_A.pas"}));
+    EXPECT_EQ(tvtest::ReadBytes(libDir + "Lib_A.pas"), libraryFileBytes("unit A;"));
     EXPECT_FALSE(window->scriptStore().qTMP.active());
 }
 

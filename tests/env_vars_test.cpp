@@ -1,7 +1,7 @@
 #include "core/env_vars.h"
-#include "tests/test_support.h"
-
+#include "core/expansion.h"
 #include "core/strings.h"
+#include "tests/test_support.h"
 
 #include <QDir>
 #include <random>
@@ -56,7 +56,7 @@ TEST(EnvVars, LibraryDirectoryFromTheList) {
 
 TEST(EnvVars, DirCreate) {
     tvtest::TempFolder dir;
-    tvtest::writeBytes(dir.file("file"), "x");
+    tvtest::WriteBytes(dir.file("file"), "x");
     EXPECT_FALSE(Dir_Create(QString()));
     EXPECT_FALSE(Dir_Create(QStringLiteral(" \t ")));
     EXPECT_TRUE(Dir_Create(dir.file("a/b/c")));
@@ -65,7 +65,7 @@ TEST(EnvVars, DirCreate) {
     EXPECT_TRUE(Dir_Create(QStringLiteral("/")));
     EXPECT_FALSE(Dir_Create(dir.file("file/sub")));
     EXPECT_FALSE(Dir_Create(dir.file("file")));
-    EXPECT_EQ(tvtest::entries(dir.path()), (QStringList{"a", "file"}));
+    EXPECT_EQ(tvtest::Entries(dir.path()), (QStringList{"a", "file"}));
     // A symbolic link to a folder counts as the folder.
     QFile::link(dir.file("a"), dir.file("link"));
     EXPECT_TRUE(Dir_Create(dir.file("link/b")));
@@ -88,7 +88,7 @@ TEST(EnvVars, ExpandsMacros) {
         {"$(A)", {"B=x", "A=$(B)"}, "$(B)"},
         {"$(App_Dir)", {"App_Dir=p", "App_Dir=q"}, "p"},
         {"$(A)", {"", "no equals", "=v", "A=1"}, "1"},
-        {tvtest::u16(u"$(Путь)"), {tvtest::u16(u"пУТЬ=ok")}, "ok"},
+        {tvtest::U16(u"$(Путь)"), {tvtest::U16(u"пУТЬ=ok")}, "ok"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(expand(c.text, c.vars), c.out) << c.text.toStdString();

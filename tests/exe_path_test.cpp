@@ -56,5 +56,5 @@ TEST(ExePath, NoProgramFolderBindsAndCreatesNothing) {
         EXPECT_EQ(vars.lines(), EnvVars_Defaults()) << exe.toStdString();
     }
     QDir::setCurrent(before);
-    EXPECT_TRUE(tvtest::entries(cwd.path()).isEmpty());
+    EXPECT_TRUE(tvtest::Entries(cwd.path()).isEmpty());
 }

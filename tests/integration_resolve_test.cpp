@@ -1,5 +1,6 @@
 #include "core/env_vars.h"
 #include "core/error.h"
+#include "core/expansion.h"
 #include "core/mnemo.h"
 #include "core/strings.h"
 #include "store/single_value.h"
@@ -8,7 +9,8 @@
 #include <QFile>
 
 using namespace tv;
-using tvtest::u16;
+using tvtest::SampleLibrary;
+using tvtest::U16;
 
 namespace {
 
@@ -30,23 +32,22 @@ protected:
     LineList vars{EnvVars_Defaults()};
 };
 
-const QString kLib = u16(u"FS_Библиотека_01");
-const QString kLibText = u16(u"unit Библиотека;\r\n  procedure Hello;\r\nend.");
+const QString LibText = U16(u"unit Библиотека;\r\n  procedure Hello;\r\nend.");
 
 } // namespace
 
 TEST_F(Resolve, ExportsStoredLibrariesAndExpandsTheirPaths) {
     makeStore({
         {1, "Main", 0, "main"},
-        {2, kLib, 1, "\r\n" + kLibText + "\r\n\r\n"},
+        {2, SampleLibrary, 1, "\r\n" + LibText + "\r\n\r\n"},
         {3, "Util", 1, "unit Util;"},
         {4, "NotALib", 0, "unit NotALib;"},
     });
     const QString hash = tvtest::Sha256(dbPath);
-    LineList script(QStringList{"#language PascalScript", "", "Uses",
-                                "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + LowerCase(kLib) + "}',",
-                                "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${UTIL}',", "  '${NotALib}';", "",
-                                "Var"});
+    LineList script(
+        QStringList{"#language PascalScript", "", "Uses",
+                    "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + LowerCase(SampleLibrary) + "}',",
+                    "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${UTIL}',", "  '${NotALib}';", "", "Var"});
 
     EXPECT_TRUE(tarvBase_Main_Script_Mnemo_Prepare(store.get(), &script, &vars));
     EXPECT_TRUE(tarvBase_Main_Script_EnvVars_Prepare(&script, &vars));
@@ -54,11 +55,12 @@ TEST_F(Resolve, ExportsStoredLibrariesAndExpandsTheirPaths) {
     // Linux file names keep the reference's own letter case.
     EXPECT_EQ(script.lines(),
               (QStringList{"#language PascalScript", "", "Uses",
-                           "  '" + libDir() + LowerCase(kLib) + ".pas',",
+                           "  '" + libDir() + LowerCase(SampleLibrary) + ".pas',",
                            "  '" + libDir() + "UTIL.pas',", "  'NotALib.pas';", "", "Var"}));
-    EXPECT_EQ(tvtest::entries(libDir()), (QStringList{"UTIL.pas", LowerCase(kLib) + ".pas"}));
-    EXPECT_EQ(tvtest::readBytes(libDir() + LowerCase(kLib) + ".pas"), fileBytes(kLibText));
-    EXPECT_EQ(tvtest::readBytes(libDir() + "UTIL.pas"), fileBytes("unit Util;"));
+    EXPECT_EQ(tvtest::Entries(libDir()),
+              (QStringList{"UTIL.pas", LowerCase(SampleLibrary) + ".pas"}));
+    EXPECT_EQ(tvtest::ReadBytes(libDir() + LowerCase(SampleLibrary) + ".pas"), fileBytes(LibText));
+    EXPECT_EQ(tvtest::ReadBytes(libDir() + "UTIL.pas"), fileBytes("unit Util;"));
     EXPECT_TRUE(notifier.messages.isEmpty());
     EXPECT_FALSE(store->qTMP.active());
     EXPECT_EQ(tvtest::Sha256(dbPath), hash);
@@ -72,11 +74,11 @@ TEST_F(Resolve, AStoreErrorStopsTheWalk) {
         tarvBase_Main_Script_Mnemo_Prepare(store.get(), &script, &vars);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "[FireDAC][Phys][SQLite] ERROR: no such table: fs_scripts");
+        EXPECT_EQ(e.message(), tvtest::EnginePrefix + "no such table: fs_scripts");
     }
     EXPECT_EQ(notifier.messages.size(), 1);
     EXPECT_EQ(script.lines(), (QStringList{"uses", "${A},", "${B};"}));
-    EXPECT_TRUE(tvtest::entries(libDir()).isEmpty());
+    EXPECT_TRUE(tvtest::Entries(libDir()).isEmpty());
 }
 
 // The sample store that scripts/run.sh puts beside the program resolves as shipped.
@@ -86,11 +88,11 @@ TEST_F(Resolve, TheSampleStoreResolves) {
     tvtest::ExecSql(dbPath, QString::fromUtf8(sql.readAll()));
 
     LineList script;
-    script.setText(store::FS_LoadFromDB(&store->qTMP, u16(u"Отчёт_Слова"), false, &notifier));
+    script.setText(store::FS_LoadFromDB(&store->qTMP, U16(u"Отчёт_Слова"), false, &notifier));
     ASSERT_GT(script.count(), 5);
     EXPECT_TRUE(tarvBase_Main_Script_Mnemo_Prepare(store.get(), &script, &vars));
     EXPECT_TRUE(tarvBase_Main_Script_EnvVars_Prepare(&script, &vars));
-    EXPECT_TRUE(script.lines().contains("  '" + libDir() + kLib + ".pas',"));
+    EXPECT_TRUE(script.lines().contains("  '" + libDir() + SampleLibrary + ".pas',"));
     EXPECT_TRUE(script.lines().contains("  '" + libDir() + "FS_Strings.pas';"));
-    EXPECT_EQ(tvtest::entries(libDir()), (QStringList{"FS_Strings.pas", kLib + ".pas"}));
+    EXPECT_EQ(tvtest::Entries(libDir()), (QStringList{"FS_Strings.pas", SampleLibrary + ".pas"}));
 }

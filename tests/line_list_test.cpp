@@ -33,9 +33,9 @@ TEST(LineList, SplitAndJoin) {
         {"a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
         {"a\r\r\nb\n", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
         {"one line", {"one line"}, "one line\r\n"},
-        {tvtest::u16(u"a\u0000b\tc\r\nd"),
-         {tvtest::u16(u"a\u0000b\tc"), "d"},
-         tvtest::u16(u"a\u0000b\tc\r\nd\r\n")},
+        {tvtest::U16(u"a\u0000b\tc\r\nd"),
+         {tvtest::U16(u"a\u0000b\tc"), "d"},
+         tvtest::U16(u"a\u0000b\tc\r\nd\r\n")},
     };
     for (const auto& c : cases) {
         LineList list;
@@ -76,7 +76,7 @@ TEST(LineList, IndexOutOfRangeIsRefused) {
 
 TEST(LineList, NameValueLookup) {
     LineList list(QStringList{"Lib_Dir", " App_Dir =z", "App_Dir=x", "app_dir=y", "A=b=c",
-                              "Scr_Dir=", tvtest::u16(u"Путь=п"), "Pad= v "});
+                              "Scr_Dir=", tvtest::U16(u"Путь=п"), "Pad= v "});
     const struct {
         QString name, value;
     } cases[] = {
@@ -86,7 +86,7 @@ TEST(LineList, NameValueLookup) {
         {"Lib_Dir", ""},
         {"Missing", ""},
         {" App_Dir ", "z"},
-        {tvtest::u16(u"пУТЬ"), tvtest::u16(u"п")},
+        {tvtest::U16(u"пУТЬ"), tvtest::U16(u"п")},
         {"pad", " v "},
     };
     for (const auto& c : cases)

@@ -2,6 +2,7 @@
 #include "core/error.h"
 #include "core/mnemo.h"
 #include "core/strings.h"
+#include "tests/test_data.h"
 #include "tests/test_support.h"
 
 #include <QDir>
@@ -9,7 +10,8 @@
 #include <map>
 
 using namespace tv;
-using tvtest::u16;
+using tvtest::SampleLibrary;
+using tvtest::U16;
 
 namespace {
 
@@ -22,7 +24,7 @@ struct FakeLibraries : LibrarySource {
     QString loadLibrary(const QString& sMnemo) override {
         calls.append(sMnemo);
         if (calls.size() == failOnCall)
-            throw Error(QStringLiteral("[FireDAC][Phys][SQLite] ERROR: database is locked"));
+            throw Error(tvtest::EnginePrefix + "database is locked");
         const auto it = texts.find(LowerCase(Trim(sMnemo)));
         return it == texts.end() ? QString() : Trim(it->second);
     }
@@ -36,7 +38,7 @@ struct Library {
 
     Library() { EnvVars_Init(vars, dir.file("Trelvane")); }
     QString libDir() const { return dir.path() + "FS/lib/"; }
-    QStringList files() const { return tvtest::entries(libDir()); }
+    QStringList files() const { return tvtest::Entries(libDir()); }
 
     struct Outcome {
         bool result;
@@ -48,8 +50,6 @@ struct Library {
         return {result, text.lines()};
     }
 };
-
-const QString kLib = u16(u"FS_Библиотека_01");
 
 } // namespace
 
@@ -67,8 +67,8 @@ TEST(MnemoExtract, TakesTheFirstReference) {
 
 // Script lines in, what the walk looks up and the lines afterwards.
 TEST(MnemoWalk, Sections) {
-    const QString ex4 = "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + kLib + "}';";
-    const QString ex4done = "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)" + kLib + ".pas';";
+    const QString ex4 = "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + SampleLibrary + "}';";
+    const QString ex4done = "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)" + SampleLibrary + ".pas';";
     const struct {
         const char* name;
         QStringList script;
@@ -76,13 +76,15 @@ TEST(MnemoWalk, Sections) {
         QStringList after;
     } cases[] = {
         {"worked example",
-         {"#language PascalScript", "", "Uses", ex4, "", "Var", "  // ${" + kLib + "}"},
-         {kLib},
-         {"#language PascalScript", "", "Uses", ex4done, "", "Var", "  // ${" + kLib + "}"}},
+         {"#language PascalScript", "", "Uses", ex4, "", "Var", "  // ${" + SampleLibrary + "}"},
+         {SampleLibrary},
+         {"#language PascalScript", "", "Uses", ex4done, "", "Var",
+          "  // ${" + SampleLibrary + "}"}},
         {"comma keeps the section open",
-         {"Uses", QString(ex4).replace("';", "',"), "", "Var", "  // ${" + kLib + "}"},
-         {kLib, kLib},
-         {"Uses", QString(ex4done).replace("';", "',"), "", "Var", "  // " + kLib + ".pas"}},
+         {"Uses", QString(ex4).replace("';", "',"), "", "Var", "  // ${" + SampleLibrary + "}"},
+         {SampleLibrary, SampleLibrary},
+         {"Uses", QString(ex4done).replace("';", "',"), "", "Var",
+          "  // " + SampleLibrary + ".pas"}},
         {"no uses", {"${A}", "var ${B};"}, {}, {"${A}", "var ${B};"}},
         {"uses between blanks and tabs, any case",
          {" \tuSeS\t ", "${A};"},
@@ -151,7 +153,7 @@ TEST(MnemoWalk, PreconditionsDoNothing) {
     EXPECT_FALSE(tarvBase_Main_Script_Mnemo_Prepare(&lib.source, nullptr, &lib.vars));
     EXPECT_TRUE(lib.source.calls.isEmpty());
     EXPECT_EQ(script.lines(), (QStringList{"uses", "${A};"}));
-    EXPECT_FALSE(tvtest::exists(lib.dir.path() + "missing"));
+    EXPECT_FALSE(tvtest::Exists(lib.dir.path() + "missing"));
 }
 
 TEST(MnemoWalk, NamesThatAreNotPlainFileNamesWriteNothing) {
@@ -163,12 +165,12 @@ TEST(MnemoWalk, NamesThatAreNotPlainFileNamesWriteNothing) {
                              "a:b",
                              ".",
                              "..",
-                             u16(u"a\u0000b"),
+                             U16(u"a\u0000b"),
                              "a\tb",
-                             u16(u"A\xD800x"),
-                             u16(u"A\xD801x"),
-                             u16(u"A\xDC00x"),
-                             u16(u"x\xDBFF")};
+                             U16(u"A\xD800x"),
+                             U16(u"A\xD801x"),
+                             U16(u"A\xDC00x"),
+                             U16(u"x\xDBFF")};
     for (const QString& name : names) {
         Library lib;
         lib.source.texts[LowerCase(name)] = "unit text";
@@ -177,32 +179,33 @@ TEST(MnemoWalk, NamesThatAreNotPlainFileNamesWriteNothing) {
         EXPECT_EQ(lib.source.calls, QStringList{name}) << name.toStdString();
         EXPECT_EQ(out.lines, (QStringList{"uses", name + ".pas;"})) << name.toStdString();
         EXPECT_TRUE(lib.files().isEmpty()) << name.toStdString();
-        EXPECT_EQ(tvtest::entries(lib.dir.path() + "FS"), QStringList{"lib"});
-        EXPECT_EQ(tvtest::entries(lib.dir.path()), QStringList{"FS"});
+        EXPECT_EQ(tvtest::Entries(lib.dir.path() + "FS"), QStringList{"lib"});
+        EXPECT_EQ(tvtest::Entries(lib.dir.path()), QStringList{"FS"});
     }
 }
 
 TEST(MnemoWalk, WritesLibraryFiles) {
     Library lib;
     const SaveEncoding& enc = SaveEncoding::system();
-    lib.source.texts[LowerCase(kLib)] = u16(u"\r\n  unit Библиотека;  \r\nend.\r\n\r\n");
+    lib.source.texts[LowerCase(SampleLibrary)] = U16(u"\r\n  unit Библиотека;  \r\nend.\r\n\r\n");
     lib.source.texts["blank"] = " \r\n\t";
-    tvtest::writeBytes(lib.libDir() + "Blank.pas", "old");
-    tvtest::writeBytes(lib.libDir() + "Missing.pas", "old");
-    tvtest::writeBytes(lib.libDir() + kLib + ".pas", QByteArray(500, 'z'));
+    tvtest::WriteBytes(lib.libDir() + "Blank.pas", "old");
+    tvtest::WriteBytes(lib.libDir() + "Missing.pas", "old");
+    tvtest::WriteBytes(lib.libDir() + SampleLibrary + ".pas", QByteArray(500, 'z'));
 
-    const auto out = lib.run({"uses", "${Blank},", "${Missing},", "${" + kLib + "} ${ Blank };"});
-    EXPECT_EQ(out.lines,
-              (QStringList{"uses", "Blank.pas,", "Missing.pas,", kLib + ".pas ${ Blank };"}));
-    EXPECT_EQ(tvtest::readBytes(lib.libDir() + kLib + ".pas"),
-              enc.encode(u16(u"unit Библиотека;  \r\nend.\r\n")));
-    EXPECT_EQ(tvtest::readBytes(lib.libDir() + "Blank.pas"), QByteArray("old"));
-    EXPECT_EQ(tvtest::readBytes(lib.libDir() + "Missing.pas"), QByteArray("old"));
+    const auto out =
+        lib.run({"uses", "${Blank},", "${Missing},", "${" + SampleLibrary + "} ${ Blank };"});
+    EXPECT_EQ(out.lines, (QStringList{"uses", "Blank.pas,", "Missing.pas,",
+                                      SampleLibrary + ".pas ${ Blank };"}));
+    EXPECT_EQ(tvtest::ReadBytes(lib.libDir() + SampleLibrary + ".pas"),
+              enc.encode(U16(u"unit Библиотека;  \r\nend.\r\n")));
+    EXPECT_EQ(tvtest::ReadBytes(lib.libDir() + "Blank.pas"), QByteArray("old"));
+    EXPECT_EQ(tvtest::ReadBytes(lib.libDir() + "Missing.pas"), QByteArray("old"));
 
     // A reference written with blanks in its braces writes the file but keeps its text.
-    const auto spaced = lib.run({"uses", "${ " + kLib + " };"});
-    EXPECT_EQ(spaced.lines, (QStringList{"uses", "${ " + kLib + " };"}));
-    EXPECT_EQ(lib.source.calls.last(), kLib);
+    const auto spaced = lib.run({"uses", "${ " + SampleLibrary + " };"});
+    EXPECT_EQ(spaced.lines, (QStringList{"uses", "${ " + SampleLibrary + " };"}));
+    EXPECT_EQ(lib.source.calls.last(), SampleLibrary);
 }
 
 TEST(MnemoWalk, AFailedLookupStopsTheWalk) {
@@ -235,7 +238,7 @@ TEST(MnemoWalk, AFileThatCannotBeCreatedStopsTheWalk) {
 }
 
 TEST(MnemoWalk, SurrogatePairsMakePlainFileNames) {
-    EXPECT_TRUE(IsPlainFileName(u16(u"A\U0001F600x")));
+    EXPECT_TRUE(IsPlainFileName(U16(u"A\U0001F600x")));
 }
 
 // The record of a walk: files in the order written with the row's id, each reference left

@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 using namespace tv;
-using tvtest::entries;
+using tvtest::Entries;
 using tvtest::ErrorOf;
-using tvtest::readBytes;
-using tvtest::writeBytes;
+using tvtest::ReadBytes;
+using tvtest::WriteBytes;
 
 namespace {
 
@@ -29,7 +29,7 @@ struct HostileFolder {
     HostileFolder() {
         QDir().mkpath(lib());
         QDir().mkpath(outside());
-        writeBytes(outside() + "secret", "outside file");
+        WriteBytes(outside() + "secret", "outside file");
     }
 };
 
@@ -64,11 +64,11 @@ TEST(SafeWrite, HostileLibraryFolders) {
         {"FIFO", [](const HostileFolder& f) { ASSERT_EQ(::mkfifo(f.path(f.target()), 0666), 0); },
          ""},
         {"existing longer file",
-         [](const HostileFolder& f) { writeBytes(f.target(), QByteArray(1000, 'z')); }, ""},
+         [](const HostileFolder& f) { WriteBytes(f.target(), QByteArray(1000, 'z')); }, ""},
         {"folder named like the file",
          [](const HostileFolder& f) {
              QDir().mkdir(f.target());
-             writeBytes(f.target() + "/inner", "kept");
+             WriteBytes(f.target() + "/inner", "kept");
          },
          "Cannot create file \"%1\". Is a directory"},
     };
@@ -80,17 +80,17 @@ TEST(SafeWrite, HostileLibraryFolders) {
             LineList(QStringList{"unit X;", "end."}).saveToFile(f.target(), cp1251());
         });
 
-        EXPECT_EQ(readBytes(f.outside() + "secret"), QByteArray("outside file"));
-        EXPECT_EQ(entries(f.outside()), QStringList{"secret"});
-        EXPECT_EQ(entries(f.lib()), QStringList{"X.pas"}); // no temporary left behind
+        EXPECT_EQ(ReadBytes(f.outside() + "secret"), QByteArray("outside file"));
+        EXPECT_EQ(Entries(f.outside()), QStringList{"secret"});
+        EXPECT_EQ(Entries(f.lib()), QStringList{"X.pas"}); // no temporary left behind
         if (c.error.isEmpty()) {
             EXPECT_EQ(message, QString());
             const QFileInfo written(f.target());
             EXPECT_TRUE(written.isFile() && !written.isSymLink());
-            EXPECT_EQ(readBytes(f.target()), QByteArray("unit X;\r\nend.\r\n"));
+            EXPECT_EQ(ReadBytes(f.target()), QByteArray("unit X;\r\nend.\r\n"));
         } else {
             EXPECT_EQ(message, c.error.arg(f.target()));
-            EXPECT_EQ(readBytes(f.target() + "/inner"), QByteArray("kept"));
+            EXPECT_EQ(ReadBytes(f.target() + "/inner"), QByteArray("kept"));
         }
     }
 }
@@ -100,7 +100,7 @@ TEST(SafeWrite, HostileLibraryFolders) {
 TEST(SafeWrite, AWriteFailingPartWayKeepsTheOldFile) {
     tvtest::TempFolder dir;
     const QString target = dir.file("lib.pas");
-    writeBytes(target, "the previous good library");
+    WriteBytes(target, "the previous good library");
     QProcess child;
     child.start(QStringLiteral(SAVE_CHILD_PATH),
                 {target, QStringLiteral("--file-size-limit=4096")});
@@ -108,20 +108,20 @@ TEST(SafeWrite, AWriteFailingPartWayKeepsTheOldFile) {
     EXPECT_EQ(child.exitCode(), 3) << child.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()),
               QStringLiteral("Stream write error"));
-    EXPECT_EQ(readBytes(target), QByteArray("the previous good library"));
-    EXPECT_EQ(entries(dir.path()), QStringList{"lib.pas"});
+    EXPECT_EQ(ReadBytes(target), QByteArray("the previous good library"));
+    EXPECT_EQ(Entries(dir.path()), QStringList{"lib.pas"});
 }
 
 TEST(SafeWrite, KeepsTheReplacedFilesPermissions) {
     tvtest::TempFolder dir;
     const QString target = dir.file("lib.pas");
-    writeBytes(target, "old");
+    WriteBytes(target, "old");
     ASSERT_EQ(::chmod(target.toUtf8().constData(), 0640), 0);
     LineList(QStringList{"new"}).saveToFile(target, cp1251());
     struct stat st {};
     ASSERT_EQ(::stat(target.toUtf8().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(readBytes(target), QByteArray("new\r\n"));
+    EXPECT_EQ(ReadBytes(target), QByteArray("new\r\n"));
 }
 
 // A library folder that is itself a symbolic link is still the folder: the file lands in the
@@ -133,6 +133,6 @@ TEST(SafeWrite, ALinkedLibraryFolderStillCountsAsTheFolder) {
         ::symlink(root.file("real").toUtf8().constData(), root.file("lib").toUtf8().constData()),
         0);
     LineList(QStringList{"unit X;"}).saveToFile(root.file("lib/X.pas"), cp1251());
-    EXPECT_EQ(entries(root.file("real")), QStringList{"X.pas"});
-    EXPECT_EQ(readBytes(root.file("real/X.pas")), QByteArray("unit X;\r\n"));
+    EXPECT_EQ(Entries(root.file("real")), QStringList{"X.pas"});
+    EXPECT_EQ(ReadBytes(root.file("real/X.pas")), QByteArray("unit X;\r\n"));
 }

@@ -9,7 +9,7 @@
 
 using namespace tv;
 using tvtest::ErrorOf;
-using tvtest::readBytes;
+using tvtest::ReadBytes;
 
 TEST(Save, BytesUnderAPinnedEncoding) {
     const SaveEncoding cp1251 = SaveEncoding::singleByte("CP1251");
@@ -20,19 +20,19 @@ TEST(Save, BytesUnderAPinnedEncoding) {
         QByteArray bytes;
     } cases[] = {
         {{"x", "y"}, cp1251, QByteArray("x\r\ny\r\n")},
-        {{tvtest::u16(u"Я")}, cp1251, QByteArray("\xDF\r\n")},
+        {{tvtest::U16(u"Я")}, cp1251, QByteArray("\xDF\r\n")},
         // One "?" per code unit the set cannot hold: a character outside the BMP gives two.
-        {{tvtest::u16(u"a€中\U0001F600b")}, cp1251, QByteArray("a\x88?\?\?b\r\n")},
+        {{tvtest::U16(u"a€中\U0001F600b")}, cp1251, QByteArray("a\x88?\?\?b\r\n")},
         {{}, cp1251, QByteArray()},
         {{"x", "y"}, SaveEncoding::utf8(), QByteArray("\xEF\xBB\xBFx\r\ny\r\n")},
-        {{tvtest::u16(u"Я")}, SaveEncoding::utf8(), QByteArray("\xEF\xBB\xBF\xD0\xAF\r\n")},
+        {{tvtest::U16(u"Я")}, SaveEncoding::utf8(), QByteArray("\xEF\xBB\xBF\xD0\xAF\r\n")},
         {{}, SaveEncoding::utf8(), QByteArray("\xEF\xBB\xBF")},
     };
     tvtest::TempFolder dir;
     for (const auto& c : cases) {
         LineList list(c.lines);
         list.saveToFile(dir.file("out.pas"), c.encoding);
-        EXPECT_EQ(readBytes(dir.file("out.pas")).toHex(' '), c.bytes.toHex(' '))
+        EXPECT_EQ(ReadBytes(dir.file("out.pas")).toHex(' '), c.bytes.toHex(' '))
             << c.lines.join('|').toStdString();
     }
 }
@@ -49,14 +49,14 @@ TEST(Save, EncodingNames) {
 
 TEST(Save, ReplacesALongerFile) {
     tvtest::TempFolder dir;
-    tvtest::writeBytes(dir.file("lib.pas"), QByteArray(1000, 'z'));
+    tvtest::WriteBytes(dir.file("lib.pas"), QByteArray(1000, 'z'));
     LineList(QStringList{"ab"}).saveToFile(dir.file("lib.pas"), SaveEncoding::singleByte("CP1251"));
-    EXPECT_EQ(readBytes(dir.file("lib.pas")), QByteArray("ab\r\n"));
+    EXPECT_EQ(ReadBytes(dir.file("lib.pas")), QByteArray("ab\r\n"));
 }
 
 TEST(Save, FileThatCannotBeCreated) {
     tvtest::TempFolder dir;
-    tvtest::writeBytes(dir.file("plain"), "x");
+    tvtest::WriteBytes(dir.file("plain"), "x");
     QDir().mkdir(dir.file("folder.pas"));
     const QString paths[] = {dir.file("missing/lib.pas"), dir.file("plain/lib.pas"),
                              dir.file("folder.pas")};
@@ -66,7 +66,7 @@ TEST(Save, FileThatCannotBeCreated) {
             << message.toStdString();
         EXPECT_GT(message.size(), QStringLiteral("Cannot create file \"%1\". ").arg(path).size());
     }
-    EXPECT_FALSE(tvtest::exists(dir.file("missing")));
+    EXPECT_FALSE(tvtest::Exists(dir.file("missing")));
 }
 
 // A process of its own saves under the locale set for it (the locale is read once per process).
@@ -87,6 +87,6 @@ TEST(Save, UsesTheUserLocale) {
         child.start(QStringLiteral(SAVE_CHILD_PATH), {dir.file("child.pas")});
         ASSERT_TRUE(child.waitForFinished(60000));
         ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().toStdString();
-        EXPECT_EQ(readBytes(dir.file("child.pas")).toHex(' '), c.bytes.toHex(' ')) << c.locale;
+        EXPECT_EQ(ReadBytes(dir.file("child.pas")).toHex(' '), c.bytes.toHex(' ')) << c.locale;
     }
 }

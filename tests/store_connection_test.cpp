@@ -19,9 +19,9 @@ const QList<ScriptRow> SomeRows = {
 using StoreConnection = StoreTest;
 
 TEST_F(StoreConnection, MissingFileIsCreatedEmptyAndTheListReportsTheMissingTable) {
-    const QString missing = "[FireDAC][Phys][SQLite] ERROR: no such table: fs_scripts";
+    const QString missing = EnginePrefix + "no such table: fs_scripts";
     EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }), missing);
-    EXPECT_TRUE(exists(dbPath));
+    EXPECT_TRUE(Exists(dbPath));
     EXPECT_EQ(QFileInfo(dbPath).size(), 0);
     EXPECT_TRUE(store->FDConn.connected());
     EXPECT_FALSE(store->qScr.active());
@@ -32,13 +32,12 @@ TEST_F(StoreConnection, MissingFileIsCreatedEmptyAndTheListReportsTheMissingTabl
 TEST_F(StoreConnection, AFailedConnectStaysClosedAndTheNextOpeningRetries) {
     struct Case {
         std::function<void(const QString&)> place;
-        const char* message;
+        QString message;
     };
     const Case cases[] = {
-        {[](const QString& p) { QDir().mkpath(p); },
-         "[FireDAC][Phys][SQLite] ERROR: unable to open database file"},
-        {[](const QString& p) { writeBytes(p, QByteArray(4096, 'x')); },
-         "[FireDAC][Phys][SQLite] ERROR: file is not a database"},
+        {[](const QString& p) { QDir().mkpath(p); }, EnginePrefix + "unable to open database file"},
+        {[](const QString& p) { WriteBytes(p, QByteArray(4096, 'x')); },
+         EnginePrefix + "file is not a database"},
     };
     for (const Case& c : cases) {
         store.reset();
@@ -46,7 +45,7 @@ TEST_F(StoreConnection, AFailedConnectStaysClosedAndTheNextOpeningRetries) {
         QFile::remove(dbPath);
         c.place(dbPath);
         newStore();
-        EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }), QString::fromUtf8(c.message));
+        EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }), c.message);
         EXPECT_FALSE(store->FDConn.connected());
         EXPECT_FALSE(store->qScr.active());
 
@@ -71,11 +70,11 @@ TEST_F(StoreConnection, ARelativePathIsNeverOpened) {
             Sender.params().setValue(QStringLiteral("Database"), path);
         });
         EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }),
-                  "[FireDAC][Phys][SQLite] ERROR: unable to open database file");
+                  EnginePrefix + "unable to open database file");
         EXPECT_FALSE(store->FDConn.connected());
     }
     QDir::setCurrent(before);
-    EXPECT_TRUE(entries(cwd.path()).isEmpty());
+    EXPECT_TRUE(Entries(cwd.path()).isEmpty());
 }
 
 TEST_F(StoreConnection, BeforeConnectPutsTheFileIntoTheProgramsFolder) {
@@ -91,7 +90,7 @@ TEST_F(StoreConnection, BeforeConnectPutsTheFileIntoTheProgramsFolder) {
 
 TEST_F(StoreConnection, NothingIsOpenedBeforeAQueryOpens) {
     EXPECT_FALSE(store->FDConn.connected());
-    EXPECT_FALSE(exists(dbPath));
+    EXPECT_FALSE(Exists(dbPath));
 }
 
 TEST_F(StoreConnection, EngineSettingsAfterConnecting) {
@@ -113,8 +112,7 @@ TEST_F(StoreConnection, EngineSettingsAfterConnecting) {
 TEST_F(StoreConnection, AWriteLockOfAnotherProcessFailsTheReadAtOnce) {
     makeStore(SomeRows);
     LockHolder other(dbPath);
-    EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }),
-              "[FireDAC][Phys][SQLite] ERROR: database is locked");
+    EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }), EnginePrefix + "database is locked");
     EXPECT_FALSE(store->FDConn.connected());
     other.release();
     store->qScr.open();
@@ -166,7 +164,7 @@ TEST_F(StoreConnection, StoredBytesNeverChange) {
         store.reset();
 
         EXPECT_EQ(Sha256(dbPath), before) << mode;
-        const QByteArray header = readBytes(dbPath).left(20);
+        const QByteArray header = ReadBytes(dbPath).left(20);
         EXPECT_EQ(int(header[18]), std::string(mode) == "WAL" ? 2 : 1) << mode;
     }
 }

@@ -1,7 +1,5 @@
 #include "tests/store_fixture.h"
 
-#include "core/strings.h"
-
 #include <QCryptographicHash>
 #include <QFile>
 #include <QStandardPaths>
@@ -17,15 +15,6 @@ struct Db {
     }
     ~Db() { sqlite3_close(db); }
 };
-
-void bindVariant(sqlite3_stmt* stmt, int index, const QVariant& v) {
-    if (v.isNull())
-        sqlite3_bind_null(stmt, index);
-    else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong)
-        sqlite3_bind_int64(stmt, index, v.toLongLong());
-    else
-        sqlite3_bind_text(stmt, index, v.toString().toUtf8().constData(), -1, SQLITE_TRANSIENT);
-}
 
 QString shellPath() {
     const QString path = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -44,31 +33,13 @@ void ExecSql(const QString& path, const QString& sql) {
 }
 
 void InsertRows(const QString& path, const QList<ScriptRow>& rows) {
-    Db db(path);
-    sqlite3_stmt* stmt = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.db,
-                                 "INSERT INTO fs_scripts (npp, mnemocode, its_lib, fs_script, "
-                                 "mnemocode_lc) VALUES (?, ?, ?, ?, ?)",
-                                 -1, &stmt, nullptr),
-              SQLITE_OK)
-        << sqlite3_errmsg(db.db);
-    sqlite3_exec(db.db, "BEGIN", nullptr, nullptr, nullptr);
-    for (const ScriptRow& row : rows) {
-        bindVariant(stmt, 1, row.npp);
-        bindVariant(stmt, 2, row.mnemocode);
-        bindVariant(stmt, 3, row.its_lib);
-        bindVariant(stmt, 4, row.fs_script);
-        bindVariant(stmt, 5, tv::LowerCase(row.mnemocode));
-        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db.db);
-        sqlite3_reset(stmt);
-    }
-    sqlite3_exec(db.db, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(stmt);
+    EXPECT_EQ(InsertScriptRows(path, int(rows.size()), [&](int i) { return rows[i]; }), QString());
 }
 
 void MakeStore(const QString& path, const QList<ScriptRow>& rows) {
-    ExecSql(path, QString::fromUtf8(StandardTable));
-    InsertRows(path, rows);
+    EXPECT_EQ(InsertScriptRows(
+                  path, int(rows.size()), [&](int i) { return rows[i]; }, true),
+              QString());
 }
 
 void CommitInWal(const QString& path, const QString& sql) {

@@ -5,6 +5,7 @@
 
 #include "store/script_store.h"
 #include "tests/recording_notifier.h"
+#include "tests/test_data.h"
 #include "tests/test_support.h"
 
 #include <QProcess>
@@ -16,24 +17,12 @@
 
 namespace tvtest {
 
-// The table as the store expects it.
-inline const char* const StandardTable =
-    "CREATE TABLE fs_scripts (npp INTEGER, mnemocode VARCHAR(100), its_lib BOOLEAN, "
-    "id INTEGER PRIMARY KEY AUTOINCREMENT, fs_script TEXT, mnemocode_lc VARCHAR(100))";
-
 // Runs one or more statements on the file; the test fails on an error.
 void ExecSql(const QString& path, const QString& sql);
 
-// One row of fs_scripts. mnemocode_lc is written as tv::LowerCase(mnemocode); a null QVariant
-// stores NULL.
-struct ScriptRow {
-    QVariant npp;
-    QString mnemocode;
-    QVariant its_lib;
-    QVariant fs_script;
-};
+// Adds these rows to the file's table; the test fails on an error.
 void InsertRows(const QString& path, const QList<ScriptRow>& rows);
-// Creates the file with the standard table and these rows.
+// Creates the file with the standard table and these rows; the test fails on an error.
 void MakeStore(const QString& path, const QList<ScriptRow>& rows);
 
 // Switches the file to WAL and commits sql there, leaving the committed frames in its -wal file

@@ -47,6 +47,12 @@ TEST(StoreFieldKind, DeclaredTypesGiveTheirKinds) {
         EXPECT_EQ(KindName(kind.kind), QString::fromUtf8(c.kind)) << c.declared;
         EXPECT_EQ(kind.size, c.size) << c.declared;
     }
+    // Every kind has a name of its own for the type-mismatch message.
+    QStringList names;
+    for (int k = 0; k <= int(FieldKind::Guid); ++k)
+        names << KindName(FieldKind(k));
+    EXPECT_FALSE(names.contains(QString()));
+    EXPECT_EQ(names.removeDuplicates(), 0);
 }
 
 TEST(StoreFieldKind, FieldsAcceptTheirFamilyOnly) {

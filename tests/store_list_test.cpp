@@ -34,31 +34,29 @@ struct EventLog : tv::store::QueryObserver {
 
 using StoreList = StoreTest;
 
-TEST_F(StoreList, StatementFieldsAndSwitchesOfTheList) {
+// The grid's columns and their widths are the grid's: see the database tab's grid tests.
+TEST_F(StoreList, StatementAndFieldsOfTheList) {
     const Query& q = store->qScr;
     EXPECT_EQ(q.sql().lines(),
               QStringList({"select", "  *", "from", "  fs_scripts", "order ", "  by npp", ""}));
-    EXPECT_TRUE(q.readOnly());
     struct Expected {
         const char* name;
         const char* label;
-        int width;
-        bool visible;
+        const char* kind;
     };
     const Expected fields[] = {
-        {"qScrnpp", "Nп/п", 5, true},
-        {"qScrmnemocode", "Мнемокод", 20, true},
-        {"qScrits_lib", "Библиотека", 5, true},
-        {"qScrid", "id", 4, true},
-        {"qScrfs_script", "fs_script", 10, false},
-        {"qScrmnemocode_lc", "mnemocode_lc", 20, true},
+        {"qScrnpp", "Nп/п", "Integer"},
+        {"qScrmnemocode", "Мнемокод", "String"},
+        {"qScrits_lib", "Библиотека", "Boolean"},
+        {"qScrid", "id", "AutoInc"},
+        {"qScrfs_script", "fs_script", "WideMemo"},
+        {"qScrmnemocode_lc", "mnemocode_lc", "String"},
     };
     ASSERT_EQ(q.fieldCount(), 6);
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(q.fieldDef(i).name, fields[i].name);
         EXPECT_EQ(q.fieldDef(i).label(), QString::fromUtf8(fields[i].label));
-        EXPECT_EQ(q.fieldDef(i).width(), fields[i].width) << fields[i].name;
-        EXPECT_EQ(q.fieldDef(i).visible, fields[i].visible) << fields[i].name;
+        EXPECT_EQ(tv::store::KindName(q.fieldDef(i).kind), fields[i].kind) << fields[i].name;
     }
     EXPECT_EQ(q.fieldDef(0).label().at(0).unicode(), u'N'); // the Latin letter
 }

@@ -135,7 +135,7 @@ TEST_F(StoreLookup, AFailedStatementShowsItsTextThenTheErrorPasses) {
         EXPECT_EQ(notifier.messages, QStringList({c.shown}));
         EXPECT_EQ(stateWhenShown.left(9), "active=0 ");
         EXPECT_NE(stateWhenShown, "active=0 lines=0");
-        EXPECT_EQ(error, QStringLiteral("[FireDAC][Phys][SQLite] ERROR: ") + c.error);
+        EXPECT_EQ(error, EnginePrefix + c.error);
         expectQueryClean();
     }
 }
@@ -148,7 +148,7 @@ TEST_F(StoreLookup, ALockedStoreFailsTheLookupTheSameWay) {
     } catch (const tv::Error& e) {
         error = e.message();
     }
-    EXPECT_EQ(error, "[FireDAC][Phys][SQLite] ERROR: database is locked");
+    EXPECT_EQ(error, EnginePrefix + "database is locked");
     EXPECT_EQ(notifier.messages,
               QStringList({"select\r\nfs_script\r\nfrom\r\nfs_scripts\r\nwhere\r\n"
                            "mnemocode_lc = :mnemocode_lc and its_lib = 1\r\n"}));

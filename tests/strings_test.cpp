@@ -7,8 +7,8 @@ TEST(Strings, TrimRemovesCodeUnitsUpToSpaceOnly) {
     const struct {
         QString in, out;
     } cases[] = {
-        {tvtest::u16(u"\t\r\n \u0000a b\u0000 \t"), QStringLiteral("a b")},
-        {tvtest::u16(u"\u00A0a\u00A0"), tvtest::u16(u"\u00A0a\u00A0")},
+        {tvtest::U16(u"\t\r\n \u0000a b\u0000 \t"), QStringLiteral("a b")},
+        {tvtest::U16(u"\u00A0a\u00A0"), tvtest::U16(u"\u00A0a\u00A0")},
         {QStringLiteral("   "), QString()},
         {QStringLiteral("\r\n\r\nx\r\n\r\ny\r\n"), QStringLiteral("x\r\n\r\ny")},
         {QString(), QString()},
@@ -23,11 +23,11 @@ TEST(Strings, CaseMappingKeepsTheLength) {
         QString in, upper, lower;
     } cases[] = {
         {QStringLiteral("$(app_dir)"), QStringLiteral("$(APP_DIR)"), QStringLiteral("$(app_dir)")},
-        {tvtest::u16(u"ß"), tvtest::u16(u"ß"), tvtest::u16(u"ß")},
-        {tvtest::u16(u"FS_Библиотека_Ёё"), tvtest::u16(u"FS_БИБЛИОТЕКА_ЁЁ"),
-         tvtest::u16(u"fs_библиотека_ёё")},
+        {tvtest::U16(u"ß"), tvtest::U16(u"ß"), tvtest::U16(u"ß")},
+        {tvtest::U16(u"FS_Библиотека_Ёё"), tvtest::U16(u"FS_БИБЛИОТЕКА_ЁЁ"),
+         tvtest::U16(u"fs_библиотека_ёё")},
         // A character outside the BMP is two code units; both stay.
-        {tvtest::u16(u"\U00010428x"), tvtest::u16(u"\U00010428X"), tvtest::u16(u"\U00010428x")},
+        {tvtest::U16(u"\U00010428x"), tvtest::U16(u"\U00010428X"), tvtest::U16(u"\U00010428x")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(UpperCase(c.in), c.upper);
@@ -80,10 +80,10 @@ TEST(Strings, ReplaceInString) {
         {"ab", "abc", "z", true, "ab"},
         {"", "a", "z", true, ""},
         {"$(A)$(a)", "$(A)", "$(a)", true, "$(a)$(a)"},
-        {tvtest::u16(u"я${ЛИБ}+${либ}"), tvtest::u16(u"${Либ}"), "L", true, tvtest::u16(u"яL+L")},
+        {tvtest::U16(u"я${ЛИБ}+${либ}"), tvtest::U16(u"${Либ}"), "L", true, tvtest::U16(u"яL+L")},
         // The first unit has other cases: matched through the upper-cased text.
         {"xAbAB", "ab", "-", true, "x--"},
-        {tvtest::u16(u"ёЁе"), tvtest::u16(u"ё"), "*", true, tvtest::u16(u"**е")},
+        {tvtest::U16(u"ёЁе"), tvtest::U16(u"ё"), "*", true, tvtest::U16(u"**е")},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Replace_In_String(c.s, c.srch, c.repl, c.ci), c.out)

@@ -21,23 +21,23 @@ QString ErrorOf(const std::function<void()>& run) {
     return QString();
 }
 
-QByteArray readBytes(const QString& path) {
+QByteArray ReadBytes(const QString& path) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
     return f.readAll();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes) {
+void WriteBytes(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     f.write(bytes);
 }
 
-bool exists(const QString& path) {
+bool Exists(const QString& path) {
     return QFileInfo::exists(path);
 }
 
-QStringList entries(const QString& folder) {
+QStringList Entries(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                   QDir::Name);
 }

@@ -16,7 +16,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 namespace tvtest {
 
 // A UTF-16 literal with its full length, U+0000 included.
-template <std::size_t N> QString u16(const char16_t (&s)[N]) {
+template <std::size_t N> QString U16(const char16_t (&s)[N]) {
     return QString::fromUtf16(s, qsizetype(N - 1));
 }
 
@@ -34,10 +34,10 @@ private:
 // The message of the tv::Error that run raises, empty when it raises none.
 QString ErrorOf(const std::function<void()>& run);
 
-QByteArray readBytes(const QString& path);
-void writeBytes(const QString& path, const QByteArray& bytes);
-bool exists(const QString& path);
+QByteArray ReadBytes(const QString& path);
+void WriteBytes(const QString& path, const QByteArray& bytes);
+bool Exists(const QString& path);
 // Names of the entries of a folder, sorted.
-QStringList entries(const QString& folder);
+QStringList Entries(const QString& folder);
 
 } // namespace tvtest

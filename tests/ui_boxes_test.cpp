@@ -1,16 +1,15 @@
-// The application title, the error box's text, the handler guard, and the real message and
-// error boxes.
+// The application title, the error box's text, the handler guard, the real message and
+// error boxes, and where windows and boxes go on the screen.
 
 #include "core/error.h"
 #include "tests/recording_notifier.h"
 #include "tests/test_support.h"
 #include "ui/app_title.h"
-#include "ui/dialog_notifier.h"
-#include "ui/error_text.h"
-#include "ui/handler_guard.h"
+#include "ui/boxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
@@ -20,7 +19,7 @@
 
 namespace {
 
-using tvtest::u16;
+using tvtest::U16;
 
 TEST(ApplicationTitle, FileNameCutBeforeTheFirstDotAndLowerCasedAfterItsFirstCharacter) {
     const struct {
@@ -30,7 +29,7 @@ TEST(ApplicationTitle, FileNameCutBeforeTheFirstDotAndLowerCasedAfterItsFirstCha
         {"/opt/tools/Trelvane", "Trelvane"},
         {"/opt/tools/TRELVANE.EXE", "Trelvane"},
         {"/opt/my.tools/trelVane.v2.exe", "trelvane"},
-        {u16(u"/opt/ПРОГРАММА.exe"), u16(u"Программа")},
+        {U16(u"/opt/ПРОГРАММА.exe"), U16(u"Программа")},
         {"Trelvane", "Trelvane"},
         {"/opt/tools/.hidden", ""},
     };
@@ -68,7 +67,7 @@ TEST(ErrorBoxText, InnermostNonEmptyMessageWithAFullStopUnlessItEndsAtOrBelowThe
         {"ends in a hyphen", [] { throw tv::Error("a-"); }, "a-"},
         {"ends in a slash", [] { throw tv::Error("a/"); }, "a/."},
         {"ends in a question mark", [] { throw tv::Error("Why?"); }, "Why?."},
-        {"cyrillic", [] { throw tv::Error(u16(u"Ошибка")); }, u16(u"Ошибка.")},
+        {"cyrillic", [] { throw tv::Error(U16(u"Ошибка")); }, U16(u"Ошибка.")},
         {"empty", [] { throw tv::Error(""); }, ""},
         {"standard exception", [] { throw std::runtime_error("disk full"); }, "disk full."},
         {"nested", [] { nested("Outer", "Inner"); }, "Inner."},
@@ -136,15 +135,15 @@ TEST(DialogNotifier, BoxesAreModalOwnedCaptionedWithOneOkButton) {
         QMessageBox::Icon icon;
         bool centredOnScreen;
     } cases[] = {
-        {"message box", [&] { notifier.showMessage(u16(u"Не найдена папка"), -1, -1); },
+        {"message box", [&] { notifier.showMessage(U16(u"Не найдена папка"), -1, -1); },
          QMessageBox::NoIcon, true},
-        {"error box", [&] { notifier.showError(u16(u"Не найдена папка")); }, QMessageBox::Critical,
+        {"error box", [&] { notifier.showError(U16(u"Не найдена папка")); }, QMessageBox::Critical,
          false},
     };
     for (const auto& c : cases) {
         inspectBox(c.open, [&](QMessageBox& box) {
             EXPECT_EQ(box.windowTitle(), "Trelvane") << c.name;
-            EXPECT_EQ(box.text(), u16(u"Не найдена папка")) << c.name;
+            EXPECT_EQ(box.text(), U16(u"Не найдена папка")) << c.name;
             EXPECT_EQ(box.icon(), c.icon) << c.name;
             EXPECT_EQ(box.buttons().size(), 1) << c.name;
             EXPECT_EQ(box.standardButton(box.buttons().first()), QMessageBox::Ok) << c.name;
@@ -156,6 +155,30 @@ TEST(DialogNotifier, BoxesAreModalOwnedCaptionedWithOneOkButton) {
             }
         });
     }
+}
+
+// The main window and the centred message box share this placement.
+TEST(CentreOnScreen, MiddleOfTheWorkAreaNeverBeyondItsCorner) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect area = screen->availableGeometry();
+    for (const QSize size : {QSize(300, 200), QSize(301, 201)}) {
+        QWidget window;
+        window.resize(size);
+        tv::CentreOnScreen(window, screen);
+        EXPECT_LE((window.frameGeometry().center() - area.center()).manhattanLength(), 2)
+            << size.width();
+    }
+    // Larger than the work area: its corner at the area's, so the title bar stays in reach.
+    QWidget large;
+    large.resize(area.size() + QSize(400, 300));
+    tv::CentreOnScreen(large, screen);
+    EXPECT_EQ(large.frameGeometry().topLeft(), area.topLeft());
+
+    QWidget nowhere;
+    nowhere.move(7, 9);
+    tv::CentreOnScreen(nowhere, nullptr);
+    EXPECT_EQ(nowhere.pos(), QPoint(7, 9));
 }
 
 TEST(DialogNotifier, MessageBoxGoesWhereItIsPlaced) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-using tvtest::u16;
+using tvtest::U16;
 
 class EditorPaneTest : public ::testing::Test {
 protected:
@@ -52,8 +52,8 @@ TEST_F(EditorPaneTest, PaneLinesAreEditorLinesOneToOne) {
         {"x\r\n\r\n", {"x", ""}},
         {"", {""}},
         {"\r\n", {""}},
-        {u16(u"a\0b\r\n\0c\r\n"), {u16(u"a\0b"), u16(u"\0c")}},
-        {u16(u"Яя 😀 end\r\n"), {u16(u"Яя 😀 end")}},
+        {U16(u"a\0b\r\n\0c\r\n"), {U16(u"a\0b"), U16(u"\0c")}},
+        {U16(u"Яя 😀 end\r\n"), {U16(u"Яя 😀 end")}},
     };
     for (const auto& c : cases) {
         pane.setText(c.text);
@@ -66,11 +66,11 @@ TEST_F(EditorPaneTest, PaneLinesAreEditorLinesOneToOne) {
 }
 
 TEST_F(EditorPaneTest, TakingTheLinesStripsTrailingBlanksAndKeepsThemStripped) {
-    pane.setText(u16(u"  a \t\r\n\x01z\x01\x1f\r\n c\u00a0\r\n\t \r\n"));
+    pane.setText(U16(u"  a \t\r\n\x01z\x01\x1f\r\n c\u00a0\r\n\t \r\n"));
     // Written lines stay as they came until the program takes them.
     EXPECT_EQ(editor()->text(0), "  a \t\r\n");
-    EXPECT_EQ(pane.lines().lines(), (QStringList{"  a", u16(u"\x01z"), u16(u" c\u00a0"), ""}));
-    EXPECT_EQ(editorBytes(), u16(u"  a\r\n\x01z\r\n c\u00a0\r\n").toUtf8());
+    EXPECT_EQ(pane.lines().lines(), (QStringList{"  a", U16(u"\x01z"), U16(u" c\u00a0"), ""}));
+    EXPECT_EQ(editorBytes(), U16(u"  a\r\n\x01z\r\n c\u00a0\r\n").toUtf8());
 }
 
 TEST_F(EditorPaneTest, ChangesByTheProgramShowAtOnceAndNeverLeaveZeroLines) {
@@ -89,7 +89,7 @@ TEST_F(EditorPaneTest, ChangesByTheProgramShowAtOnceAndNeverLeaveZeroLines) {
 }
 
 TEST_F(EditorPaneTest, ProgramChangesEmptyUndoRemoveSelectionAndKeepTheCaret) {
-    pane.setText(u16(u"alpha\r\nЖЖЖЖЖЖ\r\ngamma"));
+    pane.setText(U16(u"alpha\r\nЖЖЖЖЖЖ\r\ngamma"));
     editor()->setCursorPosition(1, 1);
     QTest::keyClicks(editor(), "xy");
     editor()->setSelection(1, 0, 1, 4);
@@ -99,10 +99,10 @@ TEST_F(EditorPaneTest, ProgramChangesEmptyUndoRemoveSelectionAndKeepTheCaret) {
         QString text;
         std::pair<int, int> caret;
     } steps[] = {
-        {u16(u"one\r\nЁЁЁЁЁЁЁ\r\nthree"), {1, 4}}, // the same line and column
+        {U16(u"one\r\nЁЁЁЁЁЁЁ\r\nthree"), {1, 4}}, // the same line and column
         {"one\r\nab\r\nthree", {1, 2}},            // the column clipped to the line
         {"only", {0, 2}},                          // the line clipped to the text
-        {u16(u"a😀b"), {0, 1}},                     // never inside a surrogate pair
+        {U16(u"a😀b"), {0, 1}},                     // never inside a surrogate pair
     };
     for (const auto& step : steps) {
         pane.setText(step.text);

@@ -1,7 +1,8 @@
 // The real main window, its program folder a temporary folder: start-up, the file-system tab's
 // parse button, the read-only elements and the page control's change event.
 
-#include "core/env_vars.h"
+#include "core/folders.h"
+#include "tests/test_data.h"
 #include "tests/test_support.h"
 #include "tests/window_fixture.h"
 #include "ui/editor_pane.h"
@@ -24,31 +25,32 @@
 
 namespace {
 
-using tvtest::u16;
+using tvtest::SampleLibrary;
+using tvtest::U16;
 
 // The source pane's first text, written out independently of the program's copy.
 const QStringList Sample = {
     "#language PascalScript",
     "",
     "Uses",
-    u16(u" //'D:\\spTARV\\FS\\lib\\FS_Библиотека_01.pas';"),
-    u16(u" '$(App_Dir)$(Scr_Dir)$(Lib_Dir)FS_Библиотека_01.pas';"),
+    " //'D:\\spTARV\\FS\\lib\\" + SampleLibrary + ".pas';",
+    " '$(App_Dir)$(Scr_Dir)$(Lib_Dir)" + SampleLibrary + ".pas';",
     "",
     "Var",
-    u16(u"  Текст: TStrings;"),
+    U16(u"  Текст: TStrings;"),
     "",
     "BEGIN",
-    u16(u"  Текст:= TStringList.Create;"),
+    U16(u"  Текст:= TStringList.Create;"),
     "  TRY",
-    u16(u"    Текст.Add('Парсинг раздела \"Uses\" FS-скрипта.');"),
-    u16(u"    Текст.Add('Цель:');"),
-    u16(u"    Текст.Add('  \"Отвязаться\" от \"абсолютного пути\" в именах библиотечных "
+    U16(u"    Текст.Add('Парсинг раздела \"Uses\" FS-скрипта.');"),
+    U16(u"    Текст.Add('Цель:');"),
+    U16(u"    Текст.Add('  \"Отвязаться\" от \"абсолютного пути\" в именах библиотечных "
         u"файлов;');"),
     "",
-    u16(u"    ShowMessage(IntToStr(Текст_Колво_Слов_Подсчитать(Текст)));"),
+    U16(u"    ShowMessage(IntToStr(Текст_Колво_Слов_Подсчитать(Текст)));"),
     "",
     "  FINALLY",
-    u16(u"    FreeAndNil(Текст);"),
+    U16(u"    FreeAndNil(Текст);"),
     "  END;",
     "END.",
     "",
@@ -63,7 +65,7 @@ protected:
 TEST_F(MainWindowTest, OpensOnTheFileSystemTabWithThePathVariablesAndTheSample) {
     EXPECT_EQ(currentPage(), child<QWidget>("tsFiles"));
     EXPECT_EQ(window->applicationTitle(), "Trelvane");
-    EXPECT_EQ(window->windowTitle(), u16(u"FastScript. Парсинг скрипта. Директива \"uses\""));
+    EXPECT_EQ(window->windowTitle(), U16(u"FastScript. Парсинг скрипта. Директива \"uses\""));
 
     const QStringList variables = {"App_Dir=" + folder.path(), "Scr_Dir=FS/", "Lib_Dir=lib/"};
     auto* memo = child<tv::ReadOnlyMemo>("Memo_EV");
@@ -71,7 +73,7 @@ TEST_F(MainWindowTest, OpensOnTheFileSystemTabWithThePathVariablesAndTheSample) 
     EXPECT_EQ(memo->toPlainText(), variables.join('\n'));
     EXPECT_TRUE(tv::DirExists(folder.path() + "FS/lib"));
     // Nothing else: no database file is opened or created at start-up.
-    EXPECT_EQ(tvtest::entries(folder.path()), QStringList{"FS"});
+    EXPECT_EQ(tvtest::Entries(folder.path()), QStringList{"FS"});
 
     EXPECT_EQ(pane("fsSyntaxMemo1")->lines().lines(), Sample);
     EXPECT_EQ(pane("fsSyntaxMemo1")->editor()->lines(), 23);
@@ -85,19 +87,19 @@ TEST_F(MainWindowTest, ElementsCarryTheirNamesCaptionsAndSizes) {
         const char* name;
         QString caption;
     } boxes[] = {
-        {"GroupBox1", u16(u"Переменные окружения: ")},
-        {"GroupBox2", u16(u"Оригинал скрипта: ")},
-        {"GroupBox3", u16(u"После Парсинга:")},
-        {"GroupBox4", u16(u"Список скриптов в БД: ")},
-        {"GroupBox5", u16(u"Оригинал скрипта: ")},
-        {"GroupBox6", u16(u"После Парсинга:")},
+        {"GroupBox1", U16(u"Переменные окружения: ")},
+        {"GroupBox2", U16(u"Оригинал скрипта: ")},
+        {"GroupBox3", U16(u"После Парсинга:")},
+        {"GroupBox4", U16(u"Список скриптов в БД: ")},
+        {"GroupBox5", U16(u"Оригинал скрипта: ")},
+        {"GroupBox6", U16(u"После Парсинга:")},
     };
     for (const auto& box : boxes)
         EXPECT_EQ(child<QGroupBox>(box.name)->title(), box.caption) << box.name;
 
     auto* pages = child<QTabWidget>("pcMain");
-    EXPECT_EQ(pages->tabText(0), u16(u"Файловая Система"));
-    EXPECT_EQ(pages->tabText(1), u16(u"База Данных (выгрузка)"));
+    EXPECT_EQ(pages->tabText(0), U16(u"Файловая Система"));
+    EXPECT_EQ(pages->tabText(1), U16(u"База Данных (выгрузка)"));
     EXPECT_EQ(pages->widget(1), child<QWidget>("tsDB"));
     for (const char* name : {"Panel1", "Panel2", "Panel3", "Panel4", "Panel5", "Panel6", "Panel7",
                              "Panel8", "fsSyntaxMemo3", "fsSyntaxMemo4"})
@@ -105,7 +107,7 @@ TEST_F(MainWindowTest, ElementsCarryTheirNamesCaptionsAndSizes) {
     child<QTableView>("DBGrid_Scr");
     for (const char* name : {"SpeedButton1", "sbFS_Parsing_from_DB"}) {
         auto* button = child<QToolButton>(name);
-        EXPECT_EQ(button->toolTip(), u16(u"Парсинг")) << name;
+        EXPECT_EQ(button->toolTip(), U16(u"Парсинг")) << name;
         EXPECT_EQ(button->focusPolicy(), Qt::NoFocus) << name;
         EXPECT_TRUE(button->text().isEmpty() ||
                     button->toolButtonStyle() == Qt::ToolButtonIconOnly);
@@ -121,7 +123,7 @@ TEST_F(MainWindowTest, ElementsCarryTheirNamesCaptionsAndSizes) {
         EXPECT_EQ(child<QSplitter>(name)->handleWidth(), 3) << name;
 
     auto* note = child<QLabel>("siteLabel");
-    EXPECT_TRUE(note->text().startsWith(u16(u"См. на сайте ")));
+    EXPECT_TRUE(note->text().startsWith(U16(u"См. на сайте ")));
     EXPECT_TRUE(note->text().endsWith("  "));
     EXPECT_EQ(child<QWidget>("Panel1")->height(), 41);
 
@@ -152,15 +154,15 @@ TEST_F(MainWindowTest, ParseExpandsTheSampleAndReplacesWhateverTheResultPaneHeld
     pressParse();
 
     QStringList expected = Sample;
-    expected[4] = u16(u" '") + folder.path() + u16(u"FS/lib/FS_Библиотека_01.pas';");
+    expected[4] = " '" + folder.path() + "FS/lib/" + SampleLibrary + ".pas';";
     EXPECT_EQ(result->lines().lines(), expected);
     EXPECT_EQ(result->editor()->lines(), 23);
     EXPECT_FALSE(result->editor()->isUndoAvailable());
     EXPECT_FALSE(result->editor()->hasSelectedText());
     EXPECT_EQ(pane("fsSyntaxMemo1")->lines().lines(), Sample);
     // The parse writes no file.
-    EXPECT_EQ(tvtest::entries(folder.path()), QStringList{"FS"});
-    EXPECT_TRUE(tvtest::entries(folder.path() + "FS/lib").isEmpty());
+    EXPECT_EQ(tvtest::Entries(folder.path()), QStringList{"FS"});
+    EXPECT_TRUE(tvtest::Entries(folder.path() + "FS/lib").isEmpty());
     EXPECT_TRUE(notifier.errors.isEmpty());
 }
 

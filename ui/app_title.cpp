@@ -1,6 +1,6 @@
 #include "ui/app_title.h"
 
-#include "core/env_vars.h"
+#include "core/folders.h"
 #include "core/strings.h"
 
 namespace tv {

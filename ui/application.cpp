@@ -1,6 +1,6 @@
 #include "ui/application.h"
 
-#include "ui/error_text.h"
+#include "ui/boxes.h"
 
 namespace tv {
 

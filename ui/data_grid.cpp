@@ -1,6 +1,7 @@
 #include "ui/data_grid.h"
 
-#include "ui/handler_guard.h"
+#include "ui/boxes.h"
+#include "ui/grid_columns.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -13,7 +14,6 @@
 namespace tv {
 namespace {
 
-constexpr int CellPadding = 4;
 constexpr int IndicatorWidth = 12;
 constexpr int WheelNotch = 120; // angle delta of one notch, in eighths of a degree
 constexpr int HoverAlpha = 48;
@@ -69,13 +69,6 @@ private:
 
 } // namespace
 
-int DefaultColumnWidth(const store::FieldDef& field, const QFont& gridFont,
-                       const QFont& titleFont) {
-    const int cells = field.width() * QFontMetrics(gridFont).horizontalAdvance(u'0') + CellPadding;
-    const int title = QFontMetrics(titleFont).horizontalAdvance(field.label()) + CellPadding;
-    return std::max(cells, title);
-}
-
 DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -130,8 +123,9 @@ void DataGrid::setQueryModel(QueryModel* model) {
     verticalHeader()->setMinimumSectionSize(rowHeight);
     verticalHeader()->setDefaultSectionSize(rowHeight);
     for (int column = 0; column < model->columnCount(); ++column)
-        setColumnWidth(column, DefaultColumnWidth(model->columnField(column), font(),
-                                                  horizontalHeader()->font()));
+        setColumnWidth(column,
+                       ColumnWidth(model->column(column), model->columnField(column).label(),
+                                   font(), horizontalHeader()->font()));
     followQuery(int(model->query().currentRow()));
 }
 

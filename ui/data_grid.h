@@ -3,7 +3,6 @@
 #include "store/query.h"
 #include "ui/query_model.h"
 
-#include <QFont>
 #include <QTableView>
 
 namespace tv {
@@ -23,7 +22,7 @@ public:
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
 
-    // Shows model (or nothing) and gives every column its default width.
+    // Shows model (or nothing) and gives every column its width (ColumnWidth).
     void setQueryModel(QueryModel* model);
     QueryModel* queryModel() const { return model_; }
 
@@ -40,9 +39,5 @@ private:
     bool following_ = false; // the grid is being moved to the query's row
     int wheelRest_ = 0;      // wheel angle short of a whole notch
 };
-
-// A column's default width in pixels: the field's display width in characters times the width
-// of "0" in the grid's font, plus 4; or the title's width in the title font plus 4 when wider.
-int DefaultColumnWidth(const store::FieldDef& field, const QFont& gridFont, const QFont& titleFont);
 
 } // namespace tv

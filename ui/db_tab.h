@@ -2,9 +2,7 @@
 
 #include "ui/data_grid.h"
 #include "ui/editor_pane.h"
-#include "ui/query_model.h"
 
-#include <QStringList>
 #include <QToolButton>
 #include <QWidget>
 
@@ -22,12 +20,5 @@ struct DbTab {
 
 // Builds the tab; paneSettings are made read-only for its two panes.
 DbTab BuildDbTab(EditorSettings paneSettings);
-
-// The fields that the grid's columns show, in column order.
-QStringList ScriptGridFields();
-
-// Shows the list through dsScr in the grid, with the columns' widths. Call once the grid is
-// in the window, so that the widths follow the window's font.
-void ShowScriptList(DataGrid* DBGrid_Scr, QueryModel* dsScr);
 
 } // namespace tv

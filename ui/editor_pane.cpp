@@ -1,6 +1,7 @@
 #include "ui/editor_pane.h"
 
 #include "core/strings.h"
+#include "ui/layout_parts.h"
 #include "ui/pascal_lexer.h"
 
 #include <QLabel>
@@ -64,9 +65,7 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     footer_->setPalette(footerColours);
     footer_->setContentsMargins(4, 1, 4, 1);
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = EdgeToEdge<QVBoxLayout>(this);
     layout->addWidget(editor_, 1);
     layout->addWidget(footer_);
 

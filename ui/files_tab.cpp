@@ -2,7 +2,7 @@
 
 #include "core/env_vars.h"
 #include "ui/fonts.h"
-#include "ui/layout_parts.h"
+#include "ui/parse_page.h"
 #include "ui/sample_script.h"
 #include "ui/speed_button.h"
 
@@ -10,9 +10,6 @@ namespace tv {
 
 FilesTab BuildFilesTab(const EditorSettings& paneSettings) {
     FilesTab tab;
-    tab.page = new QWidget;
-    tab.page->setObjectName(QStringLiteral("tsFiles"));
-
     tab.Memo_EV = new ReadOnlyMemo;
     tab.Memo_EV->setObjectName(QStringLiteral("Memo_EV"));
     tab.Memo_EV->setFont(PixelFont(QStringLiteral("Courier New"), 16));
@@ -27,20 +24,20 @@ FilesTab BuildFilesTab(const EditorSettings& paneSettings) {
     tab.fsSyntaxMemo2 = new EditorPane(paneSettings);
     tab.fsSyntaxMemo2->setObjectName(QStringLiteral("fsSyntaxMemo2"));
 
-    QFrame* panel2 = MakePanel("Panel2", Bevel::RaisedLowered);
-    Fill(panel2,
-         MakeDivider(
-             "Splitter2", Qt::Horizontal,
-             MakeGroupBox("GroupBox2", QStringLiteral("Оригинал скрипта: "), tab.fsSyntaxMemo1),
-             487,
-             MakeRow({MakeButtonColumn("Panel3", 69, "Panel4", 89, tab.SpeedButton1, "Panel8", 41),
-                      MakeGroupBox("GroupBox3", QStringLiteral("После Парсинга:"),
-                                   tab.fsSyntaxMemo2)})));
-
-    Fill(tab.page, MakeDivider("Splitter1", Qt::Vertical,
-                               MakeGroupBox("GroupBox1", QStringLiteral("Переменные окружения: "),
-                                            tab.Memo_EV),
-                               116, panel2));
+    tab.page = BuildParsePage({.page = "tsFiles",
+                               .divider = "Splitter1",
+                               .topBox = "GroupBox1",
+                               .topCaption = QStringLiteral("Переменные окружения: "),
+                               .topHeight = 116,
+                               .panel = "Panel2",
+                               .panelDivider = "Splitter2",
+                               .sourceBox = "GroupBox2",
+                               .buttonColumn = "Panel3",
+                               .buttonColumnWidth = 69,
+                               .topSpacer = "Panel4",
+                               .bottomSpacer = "Panel8",
+                               .resultBox = "GroupBox3"},
+                              tab.Memo_EV, tab.fsSyntaxMemo1, tab.SpeedButton1, tab.fsSyntaxMemo2);
     return tab;
 }
 

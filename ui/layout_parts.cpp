@@ -31,13 +31,6 @@ protected:
     QSplitterHandle* createHandle() override { return new SilverHandle(orientation(), this); }
 };
 
-QVBoxLayout* stackIn(QWidget* container) {
-    auto* layout = new QVBoxLayout(container);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    return layout;
-}
-
 } // namespace
 
 QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* content) {
@@ -64,7 +57,7 @@ QFrame* MakePanel(const char* name, Bevel bevel) {
 }
 
 void Fill(QWidget* container, QWidget* child) {
-    stackIn(container)->addWidget(child);
+    EdgeToEdge<QVBoxLayout>(container)->addWidget(child);
 }
 
 QSplitter* MakeDivider(const char* name, Qt::Orientation orientation, QWidget* first, int firstSize,
@@ -87,7 +80,7 @@ QFrame* MakeButtonColumn(const char* name, int width, const char* topSpacerName,
                          int bottomSpacerHeight) {
     QFrame* column = MakePanel(name, Bevel::None);
     column->setFixedWidth(width);
-    QVBoxLayout* layout = stackIn(column);
+    auto* layout = EdgeToEdge<QVBoxLayout>(column);
     QFrame* top = MakePanel(topSpacerName, Bevel::None);
     top->setFixedHeight(topSpacerHeight);
     layout->addWidget(top);
@@ -105,9 +98,7 @@ QFrame* MakeButtonColumn(const char* name, int width, const char* topSpacerName,
 
 QWidget* MakeRow(std::initializer_list<QWidget*> widgets) {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = EdgeToEdge<QHBoxLayout>(row);
     for (QWidget* widget : widgets) {
         const bool fixedWidth = widget->minimumWidth() == widget->maximumWidth();
         layout->addWidget(widget, fixedWidth ? 0 : 1);

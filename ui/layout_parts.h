@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBoxLayout>
 #include <QFrame>
 #include <QGroupBox>
 #include <QSplitter>
@@ -9,7 +10,16 @@ class QToolButton;
 
 namespace tv {
 
-// The building blocks of the tab layouts.
+// The building blocks of the window's layouts.
+
+// A box layout of container (QVBoxLayout or QHBoxLayout) that lays the children edge to edge:
+// no margins, no spacing.
+template <class BoxLayout> BoxLayout* EdgeToEdge(QWidget* container) {
+    auto* layout = new BoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    return layout;
+}
 
 // A group box with a caption whose one child fills it.
 QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* content);

@@ -1,19 +1,19 @@
 #include "ui/main_window.h"
 
+#include "core/env_vars.h"
+#include "core/expansion.h"
 #include "core/mnemo.h"
 #include "ui/app_title.h"
-#include "ui/dialog_notifier.h"
+#include "ui/boxes.h"
 #include "ui/fonts.h"
-#include "ui/handler_guard.h"
+#include "ui/layout_parts.h"
 #include "ui/site.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QShowEvent>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace tv {
 namespace {
@@ -33,9 +33,7 @@ QFrame* makeBottomStrip() {
     note->setTextFormat(Qt::PlainText);
     note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     note->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-    auto* layout = new QHBoxLayout(strip);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = EdgeToEdge<QHBoxLayout>(strip);
     layout->addStretch(1);
     layout->addWidget(note);
     return strip;
@@ -53,32 +51,30 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
     resize(ClientWidth, ClientHeight);
 
     const EditorSettings paneSettings;
-    files_ = BuildFilesTab(paneSettings);
-    db_ = BuildDbTab(paneSettings);
+    filesTab_ = BuildFilesTab(paneSettings);
+    dbTab_ = BuildDbTab(paneSettings);
 
     pcMain = new PageControl;
     pcMain->setObjectName(QStringLiteral("pcMain"));
-    pcMain->addTab(files_.page, QStringLiteral("Файловая Система"));
-    pcMain->addTab(db_.page, QStringLiteral("База Данных (выгрузка)"));
-    pcMain->selectPage(db_.page); // built with the database tab current; shown with the other
+    pcMain->addTab(filesTab_.page, QStringLiteral("Файловая Система"));
+    pcMain->addTab(dbTab_.page, QStringLiteral("База Данных (выгрузка)"));
+    pcMain->selectPage(dbTab_.page); // built with the database tab current; shown with the other
 
     auto* client = new QWidget;
-    auto* layout = new QVBoxLayout(client);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    auto* layout = EdgeToEdge<QVBoxLayout>(client);
     layout->addWidget(pcMain, 1);
     layout->addWidget(makeBottomStrip());
     setCentralWidget(client);
 
     // The grid's widths follow the window's font, which it has now.
-    dsScr = std::make_unique<QueryModel>(store_.qScr, ScriptGridFields(), *notifier_);
+    dsScr = std::make_unique<QueryModel>(store_.qScr, ScriptGridColumns(), *notifier_);
     dsScr->setObjectName(QStringLiteral("dsScr"));
-    ShowScriptList(db_.DBGrid_Scr, dsScr.get());
+    dbTab_.DBGrid_Scr->setQueryModel(dsScr.get());
 
     connect(pcMain, &PageControl::changed, this, [this] { run(&TfMain::pcMainChange); });
-    connect(files_.SpeedButton1, &QToolButton::clicked, this,
+    connect(filesTab_.SpeedButton1, &QToolButton::clicked, this,
             [this] { run(&TfMain::SpeedButton1Click); });
-    connect(db_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
+    connect(dbTab_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
             [this] { run(&TfMain::sbFS_Parsing_from_DBClick); });
     store_.FDConn.setBeforeConnect(
         [this](store::Connection& Sender) { FDConnBeforeConnect(Sender); });
@@ -93,7 +89,7 @@ TfMain::~TfMain() {
     // Pages removed while the children go must not reach a handler.
     pcMain->disconnect(this);
     // The grid outlives the model and the store (the widgets go last): it lets go of both now.
-    db_.DBGrid_Scr->setQueryModel(nullptr);
+    dbTab_.DBGrid_Scr->setQueryModel(nullptr);
 }
 
 template <class Handler> void TfMain::run(Handler handler) {
@@ -101,33 +97,34 @@ template <class Handler> void TfMain::run(Handler handler) {
 }
 
 void TfMain::FormCreate() {
-    EnvVars_Init(files_.Memo_EV->lines(), exeFilePath_);
+    EnvVars_Init(filesTab_.Memo_EV->lines(), exeFilePath_);
 }
 
 void TfMain::FormShow() {
-    pcMain->selectPage(files_.page);
+    pcMain->selectPage(filesTab_.page);
 }
 
 void TfMain::SpeedButton1Click() {
-    QCoreApplication::processEvents();
-    files_.fsSyntaxMemo2->setText(files_.fsSyntaxMemo1->text());
-    tarvBase_Main_Script_EnvVars_Prepare(&files_.fsSyntaxMemo2->lines(), &files_.Memo_EV->lines());
+    QCoreApplication::processEvents(); // the window repaints before the work
+    filesTab_.fsSyntaxMemo2->setText(filesTab_.fsSyntaxMemo1->text());
+    tarvBase_Main_Script_EnvVars_Prepare(&filesTab_.fsSyntaxMemo2->lines(),
+                                         &filesTab_.Memo_EV->lines());
 }
 
 void TfMain::pcMainChange() {
-    QCoreApplication::processEvents();
+    QCoreApplication::processEvents(); // the new page paints before the store is read
     store_.qScr.close();
-    db_.fsSyntaxMemo3->clear();
-    db_.fsSyntaxMemo4->clear();
+    dbTab_.fsSyntaxMemo3->clear();
+    dbTab_.fsSyntaxMemo4->clear();
     // Each visit reads the table anew, from its first row.
-    if (pcMain->currentWidget() == db_.page)
+    if (pcMain->currentWidget() == dbTab_.page)
         store_.qScr.open();
 }
 
 void TfMain::sbFS_Parsing_from_DBClick() {
-    QCoreApplication::processEvents();
-    db_.fsSyntaxMemo4->clear();
-    if (!DirExists(DirName_from_List_EnvVars(&files_.Memo_EV->lines()))) {
+    QCoreApplication::processEvents(); // the window repaints before the work
+    dbTab_.fsSyntaxMemo4->clear();
+    if (!DirExists(DirName_from_List_EnvVars(&filesTab_.Memo_EV->lines()))) {
         notifier_->showMessage(
             QStringLiteral("Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД"), -1,
             -1);
@@ -135,10 +132,11 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     }
     if (store_.qScr.fieldByName(u"id").asInteger() <= 0)
         return;
-    db_.fsSyntaxMemo4->setText(db_.fsSyntaxMemo3->text());
-    tarvBase_Main_Script_Mnemo_Prepare(&store_, &db_.fsSyntaxMemo4->lines(),
-                                       &files_.Memo_EV->lines());
-    tarvBase_Main_Script_EnvVars_Prepare(&db_.fsSyntaxMemo4->lines(), &files_.Memo_EV->lines());
+    dbTab_.fsSyntaxMemo4->setText(dbTab_.fsSyntaxMemo3->text());
+    tarvBase_Main_Script_Mnemo_Prepare(&store_, &dbTab_.fsSyntaxMemo4->lines(),
+                                       &filesTab_.Memo_EV->lines());
+    tarvBase_Main_Script_EnvVars_Prepare(&dbTab_.fsSyntaxMemo4->lines(),
+                                         &filesTab_.Memo_EV->lines());
 }
 
 void TfMain::FDConnBeforeConnect(store::Connection& Sender) {
@@ -154,17 +152,17 @@ void TfMain::qScrAfterScroll(store::Query&) {
 }
 
 void TfMain::qScrBeforeClose(store::Query&) {
-    db_.fsSyntaxMemo3->clear();
-    db_.fsSyntaxMemo4->clear();
+    dbTab_.fsSyntaxMemo3->clear();
+    dbTab_.fsSyntaxMemo4->clear();
 }
 
 // The source pane shows the current row's script, for a row with a real id only; the result
 // pane is emptied, since a result never outlives its row.
 void TfMain::showCurrentScript() {
-    db_.fsSyntaxMemo3->clear();
-    db_.fsSyntaxMemo4->clear();
+    dbTab_.fsSyntaxMemo3->clear();
+    dbTab_.fsSyntaxMemo4->clear();
     if (store_.qScr.fieldByName(u"id").asInteger() > 0)
-        db_.fsSyntaxMemo3->setText(store_.qScr.fieldByName(u"fs_script").asString());
+        dbTab_.fsSyntaxMemo3->setText(store_.qScr.fieldByName(u"fs_script").asString());
 }
 
 void TfMain::showEvent(QShowEvent* event) {
@@ -178,15 +176,8 @@ void TfMain::showEvent(QShowEvent* event) {
     }
 }
 
-// Centred on the work area of the window's screen, never left of or above its corner.
 void TfMain::placeOnScreen() {
-    const QScreen* where = screen();
-    if (!where)
-        return;
-    const QRect area = where->availableGeometry();
-    const QRect frame = frameGeometry();
-    move(std::max(area.left(), area.left() + (area.width() - frame.width()) / 2),
-         std::max(area.top(), area.top() + (area.height() - frame.height()) / 2));
+    CentreOnScreen(*this, screen());
 }
 
 } // namespace tv

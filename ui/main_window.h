@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/env_vars.h"
+#include "core/folders.h"
 #include "core/notifier.h"
 #include "store/script_store.h"
 #include "ui/db_tab.h"
@@ -60,8 +60,8 @@ private:
     std::unique_ptr<QueryModel> dsScr;
 
     PageControl* pcMain = nullptr;
-    FilesTab files_;
-    DbTab db_;
+    FilesTab filesTab_;
+    DbTab dbTab_;
 };
 
 } // namespace tv

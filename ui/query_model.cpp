@@ -1,6 +1,6 @@
 #include "ui/query_model.h"
 
-#include "ui/handler_guard.h"
+#include "ui/boxes.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -23,9 +23,9 @@ QIcon rowMarker() {
 
 } // namespace
 
-QueryModel::QueryModel(store::Query& query, const QStringList& columnFields, Notifier& notifier,
+QueryModel::QueryModel(store::Query& query, std::vector<GridColumn> columns, Notifier& notifier,
                        QObject* parent)
-    : QAbstractTableModel(parent), query_(query), notifier_(notifier), columnFields_(columnFields),
+    : QAbstractTableModel(parent), query_(query), notifier_(notifier), columns_(std::move(columns)),
       marker_(rowMarker()) {
     resolveFields();
     rows_ = int(query_.recordCount());
@@ -39,8 +39,8 @@ QueryModel::~QueryModel() {
 
 void QueryModel::resolveFields() {
     fields_.clear();
-    for (const QString& name : columnFields_)
-        fields_.push_back(query_.fieldIndex(name));
+    for (const GridColumn& column : columns_)
+        fields_.push_back(query_.fieldIndex(column.field));
 }
 
 const store::FieldDef& QueryModel::columnField(int column) const {

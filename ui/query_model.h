@@ -2,15 +2,15 @@
 
 #include "core/notifier.h"
 #include "store/query.h"
+#include "ui/grid_columns.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
-#include <QStringList>
 #include <vector>
 
 namespace tv {
 
-// A query as its grid sees it: one column per named field, the fields' display texts in the
+// A query as its grid sees it: one column per grid column's field, the display texts in the
 // cells and their labels as titles. Rows arrive in the query's batches: rowCount() is what has
 // been fetched so far and fetchMore() steps the next batch, so a large table is never read at
 // once. The model follows the query's opening, closing and current row (marked in the vertical
@@ -20,13 +20,14 @@ class QueryModel : public QAbstractTableModel, private store::QueryObserver {
 public:
     // Observes query for its whole life, so it must be destroyed before the query. Errors of
     // fetchMore() go to notifier's error box.
-    QueryModel(store::Query& query, const QStringList& columnFields, Notifier& notifier,
+    QueryModel(store::Query& query, std::vector<GridColumn> columns, Notifier& notifier,
                QObject* parent = nullptr);
     ~QueryModel() override;
 
     store::Query& query() const { return query_; }
     Notifier& notifier() const { return notifier_; }
-    // The field shown in a column.
+    // A column as the grid declares it, and the query's field it shows.
+    const GridColumn& column(int column) const { return columns_[std::size_t(column)]; }
     const store::FieldDef& columnField(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -51,7 +52,7 @@ private:
 
     store::Query& query_;
     Notifier& notifier_;
-    QStringList columnFields_;
+    std::vector<GridColumn> columns_;
     std::vector<int> fields_; // the query's field index of each column
     int rows_ = 0;            // rows announced to the views
     bool changing_ = false;   // between a begin and an end of a change of rows

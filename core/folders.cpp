@@ -1,0 +1,66 @@
+#include "core/folders.h"
+
+#include "core/exe_path.h"
+#include "core/strings.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace tv {
+namespace {
+
+QString& mainDirStorage() {
+    static QString dir;
+    return dir;
+}
+
+// The folder part of a path, trailing separator kept.
+QString folderOf(const QString& path) {
+    qsizetype cut = path.lastIndexOf(PathDelim);
+#ifdef _WIN32
+    cut = std::max(cut, path.lastIndexOf(u':'));
+#endif
+    return path.left(cut + 1);
+}
+
+// Makes sure the folder at path (without trailing separator) exists, parents first.
+bool ensureFolder(const QString& path) {
+    if (path.isEmpty() || DirExists(path))
+        return true; // the root, or a relative path's base
+    const qsizetype cut = path.lastIndexOf(PathDelim);
+    if (cut > 0 && !ensureFolder(path.left(cut)))
+        return false;
+    return ::mkdir(path.toUtf8().constData(), 0777) == 0 || DirExists(path);
+}
+
+} // namespace
+
+const QString& MainDir() {
+    return mainDirStorage();
+}
+
+void SetMainDir(const QString& exeFilePath) {
+    mainDirStorage() = folderOf(exeFilePath);
+}
+
+QString ExeFilePath() {
+    const QByteArray path = ExeFilePathBytes();
+    return IsValidUtf8(path) ? QString::fromUtf8(path) : QString();
+}
+
+bool DirExists(const QString& path) {
+    struct stat st;
+    return ::stat(path.toUtf8().constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Dir_Create(const QString& DirName) {
+    QString dir = Trim(DirName);
+    if (dir.isEmpty())
+        return false;
+    if (!dir.endsWith(PathDelim))
+        dir += PathDelim;
+    dir.chop(1);
+    return ensureFolder(dir) && DirExists(dir.isEmpty() ? QString(PathDelim) : dir);
+}
+
+} // namespace tv

@@ -1,0 +1,35 @@
+#include "ui/parse_page.h"
+
+#include "ui/layout_parts.h"
+
+namespace tv {
+namespace {
+
+constexpr int SourceWidth = 487;
+constexpr int TopSpacerHeight = 89;
+constexpr int BottomSpacerHeight = 41;
+
+} // namespace
+
+QWidget* BuildParsePage(const ParsePageNames& names, QWidget* top, QWidget* source,
+                        QToolButton* button, QWidget* result) {
+    QFrame* panel = MakePanel(names.panel, Bevel::RaisedLowered);
+    Fill(panel,
+         MakeDivider(
+             names.panelDivider, Qt::Horizontal,
+             MakeGroupBox(names.sourceBox, QStringLiteral("Оригинал скрипта: "), source),
+             SourceWidth,
+             MakeRow(
+                 {MakeButtonColumn(names.buttonColumn, names.buttonColumnWidth, names.topSpacer,
+                                   TopSpacerHeight, button, names.bottomSpacer, BottomSpacerHeight),
+                  MakeGroupBox(names.resultBox, QStringLiteral("После Парсинга:"), result)})));
+
+    auto* page = new QWidget;
+    page->setObjectName(QLatin1StringView(names.page));
+    Fill(page,
+         MakeDivider(names.divider, Qt::Vertical, MakeGroupBox(names.topBox, names.topCaption, top),
+                     names.topHeight, panel));
+    return page;
+}
+
+} // namespace tv
