@@ -3,8 +3,18 @@
 #include "ui/boxes.h"
 
 namespace tv {
+namespace detail {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+ProgramNameOnly::ProgramNameOnly(char* programName) {
+    static char fallbackName[] = "Trelvane";
+    vector[0] = programName ? programName : fallbackName;
+    vector[1] = nullptr;
+}
+
+} // namespace detail
+
+Application::Application(int argc, char** argv)
+    : ProgramNameOnly(argc > 0 ? argv[0] : nullptr), QApplication(count, vector) {}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -1,6 +1,7 @@
 #include "ui/data_grid.h"
 
 #include "ui/boxes.h"
+#include "ui/focus_keys.h"
 #include "ui/grid_columns.h"
 
 #include <QFontMetrics>
@@ -53,6 +54,10 @@ protected:
         return QHeaderView::viewportEvent(event);
     }
 
+    // A double-click is a second click: on a border it starts a drag like any press and does
+    // not fit the column to its contents, since only the user's drag changes a width.
+    void mouseDoubleClickEvent(QMouseEvent* event) override { mousePressEvent(event); }
+
 private:
     void setHovered(int logicalIndex) {
         if (logicalIndex == hovered_)
@@ -96,10 +101,13 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent) {
 
     QHeaderView* indicator = verticalHeader();
     indicator->setSectionResizeMode(QHeaderView::Fixed);
-    indicator->setSectionsClickable(false);
+    indicator->setSectionsClickable(true); // a click there is a click on its row
     indicator->setHighlightSections(false);
     indicator->setFixedWidth(IndicatorWidth);
     indicator->setDefaultAlignment(Qt::AlignCenter);
+    connect(indicator, &QHeaderView::sectionPressed, this, &DataGrid::goToRow);
+
+    PassFocusOnCtrlTab(this);
 }
 
 DataGrid::~DataGrid() {
@@ -129,16 +137,23 @@ void DataGrid::setQueryModel(QueryModel* model) {
     followQuery(int(model->query().currentRow()));
 }
 
+// The cell of row on the current column (the first shown one when there is none); invalid
+// when the grid shows no such row.
+QModelIndex DataGrid::cellInRow(int row) const {
+    if (!model_ || row < 0 || row >= model_->rowCount())
+        return {};
+    const int column = currentIndex().isValid() ? currentIndex().column()
+                                                : std::max(0, horizontalHeader()->logicalIndex(0));
+    return model_->index(row, column);
+}
+
 // The query moved: the grid follows, on the column it was on.
 void DataGrid::followQuery(int row) {
-    if (!model_ || row < 0 || row >= model_->rowCount())
+    const QModelIndex cell = cellInRow(row);
+    if (!cell.isValid())
         return;
     const QScopedValueRollback<bool> guard(following_, true);
-    int column = currentIndex().isValid() ? currentIndex().column() : -1;
-    if (column < 0)
-        column = std::max(0, horizontalHeader()->logicalIndex(0));
-    selectionModel()->setCurrentIndex(model_->index(row, column),
-                                      QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
 }
 
 // The user moved the grid to another row: the query follows, which runs its after-scroll
@@ -149,6 +164,19 @@ void DataGrid::moveQuery(const QModelIndex& current) {
     RunHandler(model_->notifier(),
                [this, row = current.row()] { model_->query().setCurrentRow(row); });
 }
+
+// A click on a row's indicator cell is a click on that row, on the current column.
+void DataGrid::goToRow(int row) {
+    const QModelIndex cell = cellInRow(row);
+    if (!cell.isValid())
+        return;
+    setFocus(Qt::MouseFocusReason);
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect);
+}
+
+// The grid is read-only and its rows are found by moving, not by typing: a typed character
+// changes nothing.
+void DataGrid::keyboardSearch(const QString&) {}
 
 // Each notch of the wheel moves the current row one step, as the arrow keys do.
 void DataGrid::wheelEvent(QWheelEvent* event) {

@@ -1,6 +1,7 @@
 #include "ui/editor_pane.h"
 
 #include "core/strings.h"
+#include "ui/focus_keys.h"
 #include "ui/layout_parts.h"
 #include "ui/pascal_lexer.h"
 
@@ -54,6 +55,9 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     editor_->setCaretForegroundColor(colours.color(QPalette::WindowText));
     editor_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     editor_->setFocusPolicy(Qt::StrongFocus);
+    PassFocusOnCtrlTab(editor_);
+    // Focusing the pane focuses its editor, the widget a screen reader reads.
+    setFocusProxy(editor_);
     // The horizontal scroll range follows the widest line shown, not a fixed 2000 pixels.
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);

@@ -19,6 +19,10 @@ namespace tv {
 // shown ones. Every change by the program empties the undo history, removes the selection and
 // keeps the caret on its line and column as far as the new text allows; the pane never has
 // zero lines. The user's typing keeps its undo history.
+//
+// The editor takes the Tab key; Ctrl+Tab and Ctrl+Shift+Tab move the focus on to the next or
+// previous element. The pane passes its focus on to the editor, the element a screen reader
+// reads.
 class EditorPane : public QWidget, private LineListObserver {
     Q_OBJECT
 public:

@@ -1,5 +1,7 @@
 #include "ui/layout_parts.h"
 
+#include "core/strings.h"
+
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSplitterHandle>
@@ -34,6 +36,13 @@ protected:
 } // namespace
 
 QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* content) {
+    // Screen readers read the framed element, not the box: it carries the caption as its name.
+    QString readName = TrimRight(caption);
+    if (readName.endsWith(u':'))
+        readName.chop(1);
+    for (QWidget* named : {content, content->focusProxy()})
+        if (named)
+            named->setAccessibleName(readName);
     auto* box = new QGroupBox(caption);
     box->setObjectName(QLatin1StringView(name));
     auto* layout = new QVBoxLayout(box);

@@ -21,7 +21,8 @@ template <class BoxLayout> BoxLayout* EdgeToEdge(QWidget* container) {
     return layout;
 }
 
-// A group box with a caption whose one child fills it.
+// A group box with a caption whose one child fills it. The child (and the widget it passes its
+// focus to) takes the caption without its trailing colon and blanks as its accessible name.
 QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* content);
 
 // A panel without a border, or with a raised outer and a lowered inner bevel.

@@ -7,6 +7,8 @@
 #include "ui/boxes.h"
 #include "ui/fonts.h"
 #include "ui/layout_parts.h"
+#include "ui/parse_keys.h"
+#include "ui/result_handoff.h"
 #include "ui/site.h"
 
 #include <QCoreApplication>
@@ -44,7 +46,7 @@ QFrame* makeBottomStrip() {
 TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
     : exeFilePath_(exeFilePath), title_(ApplicationTitle(exeFilePath)),
       ownNotifier_(notifier ? nullptr : std::make_unique<DialogNotifier>(this, title_)),
-      notifier_(notifier ? notifier : ownNotifier_.get()), store_(notifier_) {
+      notifier_(notifier ? notifier : ownNotifier_.get()), handoff_(*notifier_), store_(&handoff_) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("FastScript. Парсинг скрипта. Директива \"uses\""));
     setFont(PixelFont(QStringLiteral("Tahoma"), 15));
@@ -76,6 +78,9 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
             [this] { run(&TfMain::SpeedButton1Click); });
     connect(dbTab_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
             [this] { run(&TfMain::sbFS_Parsing_from_DBClick); });
+    AddParseKeys(this, pcMain,
+                 {{filesTab_.page, filesTab_.SpeedButton1, filesTab_.fsSyntaxMemo1},
+                  {dbTab_.page, dbTab_.sbFS_Parsing_from_DB, dbTab_.fsSyntaxMemo3}});
     store_.FDConn.setBeforeConnect(
         [this](store::Connection& Sender) { FDConnBeforeConnect(Sender); });
     store_.qScr.setAfterOpen([this](store::Query& DataSet) { qScrAfterOpen(DataSet); });
@@ -106,9 +111,8 @@ void TfMain::FormShow() {
 
 void TfMain::SpeedButton1Click() {
     QCoreApplication::processEvents(); // the window repaints before the work
-    filesTab_.fsSyntaxMemo2->setText(filesTab_.fsSyntaxMemo1->text());
-    tarvBase_Main_Script_EnvVars_Prepare(&filesTab_.fsSyntaxMemo2->lines(),
-                                         &filesTab_.Memo_EV->lines());
+    ResultHandoff::Parse parse(handoff_, filesTab_.fsSyntaxMemo2, filesTab_.fsSyntaxMemo1->text());
+    tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
 }
 
 void TfMain::pcMainChange() {
@@ -132,11 +136,9 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     }
     if (store_.qScr.fieldByName(u"id").asInteger() <= 0)
         return;
-    dbTab_.fsSyntaxMemo4->setText(dbTab_.fsSyntaxMemo3->text());
-    tarvBase_Main_Script_Mnemo_Prepare(&store_, &dbTab_.fsSyntaxMemo4->lines(),
-                                       &filesTab_.Memo_EV->lines());
-    tarvBase_Main_Script_EnvVars_Prepare(&dbTab_.fsSyntaxMemo4->lines(),
-                                         &filesTab_.Memo_EV->lines());
+    ResultHandoff::Parse parse(handoff_, dbTab_.fsSyntaxMemo4, dbTab_.fsSyntaxMemo3->text());
+    tarvBase_Main_Script_Mnemo_Prepare(&store_, &parse.lines(), &filesTab_.Memo_EV->lines());
+    tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
 }
 
 void TfMain::FDConnBeforeConnect(store::Connection& Sender) {

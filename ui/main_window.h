@@ -7,6 +7,7 @@
 #include "ui/files_tab.h"
 #include "ui/page_control.h"
 #include "ui/query_model.h"
+#include "ui/result_handoff.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -53,6 +54,8 @@ private:
     QString title_;
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
+    // The store's boxes go through it, so a failing parse shows how far it got first.
+    ResultHandoff handoff_;
     bool placed_ = false;
 
     // FDConn, qScr and qTMP, and the grid's model, which observes qScr and so goes first.

@@ -4,8 +4,9 @@
 
 namespace tv {
 
-// A tab widget whose changed() comes only from the user's switches, after the new page is
-// current and shown. The program selects pages through selectPage(), which raises nothing.
+// A tab widget whose changed() comes only from the user's switches (a click on a tab, the
+// arrow keys on the tab strip, Ctrl+Tab; never the mouse wheel), after the new page is current
+// and shown. The program selects pages through selectPage(), which raises nothing.
 class PageControl : public QTabWidget {
     Q_OBJECT
 public:

@@ -35,11 +35,13 @@ QToolButton* MakeSpeedButton(const char* name, const QString& hint) {
     auto* button = new QToolButton;
     button->setObjectName(QLatin1StringView(name));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoRaise(true);
+    button->setAutoRaise(false); // the button's face is drawn, as for any push button
     button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     button->setIcon(parseButtonIcon());
     button->setIconSize(QSize(GlyphSize, GlyphSize));
     button->setToolTip(hint);
+    // With no caption to read, a screen reader names the button by its hint.
+    button->setAccessibleName(hint);
     return button;
 }
 

@@ -1,0 +1,212 @@
+// What a user waits for on the real window, each figure beside its floor measured in the same
+// run:
+//   - the file-system tab's parse of a 10 MiB script, click to result shown, against the
+//     expansion alone plus one load of the same text into a plain QScintilla editor; peak
+//     memory added beside what that plain load adds;
+//   - the database tab's parse of a uses section of 10,000 entries against the resolution and
+//     expansion alone (no window), on the same store;
+//   - switching to the database tab (first script shown) on a store of 10,000 rows.
+// Run offscreen: QT_QPA_PLATFORM=offscreen bin/ui_paths_bench
+
+#include "bench/bench_store.h"
+#include "core/env_vars.h"
+#include "core/expansion.h"
+#include "core/mnemo.h"
+#include "store/script_store.h"
+#include "ui/editor_pane.h"
+#include "ui/main_window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <Qsci/qsciscintilla.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct SilentNotifier : tv::Notifier {
+    void showMessage(const QString& text, int, int) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+    void showError(const QString& text) override {
+        std::fprintf(stderr, "error: %s\n", qPrintable(text));
+    }
+};
+
+// Peak resident memory since the last reset, in MiB.
+double peakMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+double currentMiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct Measure {
+    double seconds = 0;
+    double addedMiB = 0;
+};
+
+// Best of `runs`; memory is the peak added above what was resident before the run.
+Measure measure(int runs, const std::function<void()>& run) {
+    Measure best{1e9, 1e9};
+    for (int i = 0; i < runs; ++i) {
+        QCoreApplication::processEvents();
+        const double before = currentMiB();
+        resetPeak();
+        const auto t0 = Clock::now();
+        run();
+        QCoreApplication::processEvents();
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+        best.seconds = std::min(best.seconds, seconds);
+        best.addedMiB = std::min(best.addedMiB, peakMiB() - before);
+    }
+    return best;
+}
+
+void report(const char* what, const Measure& ours, const Measure& floor, bool memory) {
+    std::printf("%-44s %9.1f ms  floor %9.1f ms  ratio %.2f\n", what, ours.seconds * 1e3,
+                floor.seconds * 1e3, ours.seconds / floor.seconds);
+    if (memory)
+        std::printf("%-44s %9.1f MiB floor %9.1f MiB ratio %.2f\n", "  peak memory added",
+                    ours.addedMiB, floor.addedMiB, ours.addedMiB / floor.addedMiB);
+}
+
+QString bigScript(qsizetype bytes) {
+    QStringList lines{"#language PascalScript", "", "Uses"};
+    qsizetype size = 0;
+    for (int i = 0; size < bytes; ++i) {
+        const QString line =
+            QStringLiteral("  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)Библиотека_%1.pas'; // шаг %1   ")
+                .arg(i);
+        size += line.toUtf8().size() + 2;
+        lines << line;
+    }
+    return lines.join("\r\n");
+}
+
+QString mnemoOf(int i) {
+    return QStringLiteral("Lib_%1").arg(i, 5, 10, QChar(u'0'));
+}
+
+QString usesSection(int entries) {
+    QStringList lines{"#language PascalScript", "", "uses"};
+    for (int i = 0; i < entries; ++i)
+        lines << "  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${" + mnemoOf(i) + "}'" +
+                     (i + 1 == entries ? ";" : ",");
+    lines << "begin"
+          << "end.";
+    return lines.join("\r\n");
+}
+
+template <class T> T* child(tv::TfMain& window, const char* name) {
+    return window.findChild<T*>(QLatin1StringView(name));
+}
+
+void fileSystemParse() {
+    QTemporaryDir dir;
+    SilentNotifier notifier;
+    tv::TfMain window(dir.path() + "/Trelvane", &notifier);
+    window.show();
+    const QString text = bigScript(10 << 20);
+    child<tv::EditorPane>(window, "fsSyntaxMemo1")->setText(text);
+    auto* button = child<QAbstractButton>(window, "SpeedButton1");
+    auto* vars = &child<tv::ReadOnlyMemo>(window, "Memo_EV")->lines();
+
+    const Measure ours = measure(3, [&] { button->click(); });
+    const Measure floor = measure(3, [&] {
+        const QString expanded = tv::tarvBase_Main_Script_EnvVars_Prepare(text, vars);
+        QsciScintilla plain;
+        plain.setUtf8(true);
+        plain.setText(expanded);
+        plain.show();
+        QCoreApplication::processEvents();
+    });
+    report("file-system parse, 10 MiB", ours, floor, true);
+}
+
+void databaseParse(int entries) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    bench::BuildStore(folder + "Trelvane.db", entries + 1, [&](int i) {
+        if (i == entries)
+            return tvtest::ScriptRow{-1, "Main", 0, usesSection(entries)};
+        return tvtest::ScriptRow{i, mnemoOf(i), 1, "unit " + mnemoOf(i) + ";\r\nend."};
+    });
+    SilentNotifier notifier;
+
+    const Measure floor = measure(3, [&] {
+        tv::LineList vars(tv::EnvVars_Defaults());
+        tv::EnvVars_Init(vars, folder + "Trelvane");
+        tv::store::ScriptStore store(&notifier);
+        tv::LineList text;
+        text.setText(usesSection(entries));
+        tv::tarvBase_Main_Script_Mnemo_Prepare(&store, &text, &vars);
+        tv::tarvBase_Main_Script_EnvVars_Prepare(&text, &vars);
+    });
+
+    tv::TfMain window(folder + "Trelvane", &notifier);
+    window.show();
+    child<QTabWidget>(window, "pcMain")->setCurrentIndex(1);
+    QCoreApplication::processEvents();
+    auto* button = child<QAbstractButton>(window, "sbFS_Parsing_from_DB");
+    const Measure ours = measure(3, [&] { button->click(); });
+    char what[64];
+    std::snprintf(what, sizeof what, "database parse, %d uses entries", entries);
+    report(what, ours, floor, false);
+}
+
+void tabSwitch(int rows) {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/";
+    bench::BuildStore(folder + "Trelvane.db", rows, [rows](int i) {
+        QString text;
+        for (int k = 0; k < 20 + i % 180; ++k)
+            text += QStringLiteral("  Текст.Add('строка %1 скрипта');\r\n").arg(k);
+        return tvtest::ScriptRow{(i * 7919) % rows, mnemoOf(i), i % 20 == 0 ? 1 : 0, text};
+    });
+    SilentNotifier notifier;
+    tv::TfMain window(folder + "Trelvane", &notifier);
+    window.show();
+    auto* tabs = child<QTabWidget>(window, "pcMain");
+    const Measure ours = measure(3, [&] {
+        tabs->setCurrentIndex(0);
+        tabs->setCurrentIndex(1);
+    });
+    std::printf("%-44s %9.1f ms\n",
+                qPrintable(QStringLiteral("tab switch and back, %1 rows").arg(rows)),
+                ours.seconds * 1e3);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    fileSystemParse();
+    databaseParse(1000);
+    databaseParse(10000);
+    tabSwitch(10000);
+    return 0;
+}

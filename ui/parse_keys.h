@@ -1,0 +1,27 @@
+#pragma once
+
+#include <initializer_list>
+
+class QAbstractButton;
+class QTabWidget;
+class QWidget;
+
+namespace tv {
+
+class EditorPane;
+
+// A page with a parse button and the source pane it parses.
+struct ParseTrigger {
+    QWidget* page;
+    QAbstractButton* button;
+    EditorPane* source;
+};
+
+// Keys for the parse buttons, which never take the focus themselves: F9 anywhere in the window
+// presses the button of the current page, Ctrl+Return in a page's source pane presses that
+// page's button. A press by key is the button's click, so it runs the button's own handler
+// through the same error guard. Holding a key down presses once.
+void AddParseKeys(QWidget* window, const QTabWidget* pages,
+                  std::initializer_list<ParseTrigger> triggers);
+
+} // namespace tv
