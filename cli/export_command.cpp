@@ -9,6 +9,7 @@
 #include "core/env_vars.h"
 #include "core/error.h"
 #include "core/expansion.h"
+#include "core/folders.h"
 #include "core/strings.h"
 #include "store/script_rows.h"
 

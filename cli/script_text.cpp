@@ -1,6 +1,6 @@
 #include "cli/script_text.h"
 
-#include "core/strings.h"
+#include "core/macros_left.h"
 #include "core/text_builder.h"
 
 #include <QStringDecoder>
@@ -15,24 +15,6 @@ qsizetype lineEnd(QStringView text, qsizetype from) {
     while (from < n && p[from] != u'\n' && p[from] != u'\r')
         ++from;
     return from;
-}
-
-bool isPathVariable(QStringView name, const LineList& vars) {
-    for (qsizetype i = 0; i < vars.count(); ++i) {
-        const QString vn = Trim(vars.nameOf(i));
-        if (!vn.isEmpty() && SameText(vn, name))
-            return true;
-    }
-    return false;
-}
-
-bool isMacroName(QStringView name) {
-    if (name.isEmpty())
-        return false;
-    for (QChar c : name)
-        if (c.unicode() <= 0x20 || c == u'$' || c == u'(' || c == u')')
-            return false;
-    return true;
 }
 
 } // namespace
@@ -76,28 +58,9 @@ bool DecodeUtf8(QByteArrayView bytes, QString& text) {
 std::vector<WalkWarning> LeftoverMacros(QStringView text, const LineList& vars,
                                         const QString& script, qsizetype firstLine) {
     std::vector<WalkWarning> found;
-    qsizetype line = firstLine;
-    qsizetype counted = 0; // line breaks before `counted` are in `line`
-    const qsizetype n = text.size();
-    for (qsizetype at = IndexOfUnit(text, u'$', 0); at >= 0; at = IndexOfUnit(text, u'$', at + 1)) {
-        if (at + 1 >= n || text[at + 1] != u'(')
-            continue;
-        const qsizetype end = lineEnd(text, at);
-        const qsizetype close = text.first(end).indexOf(u')', at + 2);
-        if (close < 0)
-            continue;
-        const QStringView name = text.sliced(at + 2, close - at - 2);
-        if (!isMacroName(name) || isPathVariable(name, vars))
-            continue;
-        for (; counted < at; ++counted) {
-            const char16_t c = text[counted].unicode();
-            const bool crBeforeLf = c == u'\r' && counted + 1 < n && text[counted + 1] == u'\n';
-            if ((c == u'\n' || c == u'\r') && !crBeforeLf)
-                ++line;
-        }
-        found.push_back({script, line, QString(),
-                         QStringLiteral("no path variable: $(%1)").arg(name.toString())});
-    }
+    for (const MacroLeft& macro : MacrosLeft(LineList::split(text), &vars))
+        found.push_back({script, firstLine + macro.line, QString(),
+                         QStringLiteral("no path variable: $(%1)").arg(macro.name)});
     return found;
 }
 

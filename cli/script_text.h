@@ -27,8 +27,8 @@ QByteArrayView WithoutBom(QByteArrayView bytes);
 // UTF-8 bytes as text, a byte-order mark kept as U+FEFF; false when they are not valid UTF-8.
 bool DecodeUtf8(QByteArrayView bytes, QString& text);
 
-// Every $(Name) in text whose name is no path variable of vars, as warnings on the line it
-// stands on (lines counted from firstLine). A name holds no blank, "$", "(" or ")".
+// Every $(Name) in text whose name is no path variable of vars (MacrosLeft), as warnings on the
+// line it stands on (lines counted from firstLine).
 std::vector<WalkWarning> LeftoverMacros(QStringView text, const LineList& vars,
                                         const QString& script, qsizetype firstLine = 1);
 

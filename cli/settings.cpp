@@ -3,6 +3,7 @@
 #include "core/env_vars.h"
 #include "core/error.h"
 #include "core/exe_path.h"
+#include "core/folders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,5 +1,7 @@
 #include "core/save_encoding.h"
 
+#include "core/utf8.h"
+
 #include <cerrno>
 #include <iconv.h>
 #include <langinfo.h>
@@ -39,6 +41,10 @@ SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
         return utf8();
     auto table = std::make_shared<Table>();
     table->fill(0);
+    auto chars = std::make_shared<Chars>();
+    chars->fill(u'\uFFFD');
+    (*chars)[0] = u'\0';
+
     bool incomplete = false;
     bool highBytes = false;
     // Higher bytes first, so that of two bytes for one character the lower, written last, wins.
@@ -47,6 +53,7 @@ SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
         if (unit < 0)
             continue;
         (*table)[unit] = char(b);
+        (*chars)[b] = char16_t(unit);
         highBytes = highBytes || b >= 0x80;
     }
     iconv_close(cd);
@@ -55,6 +62,8 @@ SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
         return utf8();
     SaveEncoding e;
     e.table_ = std::move(table);
+
+    e.chars_ = std::move(chars);
     return e;
 }
 
@@ -86,6 +95,17 @@ QByteArray SaveEncoding::encode(const QString& text) const {
         dst[i] = (b != 0 || u == 0) ? b : '?';
     }
     return out;
+}
+
+QString SaveEncoding::decode(QByteArrayView bytes) const {
+    if (!chars_)
+        return DecodeUtf8(bytes).text;
+    QString text(bytes.size(), Qt::Uninitialized);
+    const Chars& chars = *chars_;
+    QChar* dst = text.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        dst[i] = QChar(chars[static_cast<unsigned char>(bytes[i])]);
+    return text;
 }
 
 } // namespace tv

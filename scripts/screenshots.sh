@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Writes pictures of both tabs of the main window to docs/screenshots/ (files_tab.png, and
-# db_tab.png after a parse on the sample store sample/Trelvane.sql), drawn under an X virtual
-# frame buffer with the fonts a user's desktop has.
+# Writes pictures of both tabs of the main window to docs/screenshots/ (files_tab.png;
+# db_tab.png and bottom_strip.png after a parse on the sample store sample/Trelvane.sql;
+# unresolved_mark.png after a parse of a script naming a library the store lacks, its tooltip
+# shown), drawn under an X virtual frame buffer with the fonts a user's desktop has.
 # Builds the screenshot maker in a release build dir (default build-ui-rel).
 set -euo pipefail
 cd "$(dirname "$0")/.."

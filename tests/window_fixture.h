@@ -1,13 +1,16 @@
 #pragma once
 
 // The real main window, its program folder a temporary folder, with the boxes it would show
-// recorded instead of opened.
+// recorded instead of opened and its file dialogs answered by the test.
 
 #include "tests/recording_notifier.h"
+#include "tests/scripted_dialogs.h"
 #include "tests/test_support.h"
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeySequence>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -18,9 +21,11 @@ namespace tvtest {
 class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window = std::make_unique<tv::TfMain>(folder.file("Trelvane"), &notifier);
+        window = std::make_unique<tv::TfMain>(folder.file("Trelvane"), &notifier, &dialogs);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())); // for the window's keys
     }
 
     // The window's element of that object name; the test fails when there is none.
@@ -42,8 +47,16 @@ protected:
             QCoreApplication::processEvents();
     }
 
+    // Presses a key of the window where the focus is, as the user does.
+    void press(const QKeySequence& key) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keySequence(target ? target : window.get(), key);
+        settle();
+    }
+
     TempFolder folder;
     RecordingNotifier notifier;
+    ScriptedDialogs dialogs;
     std::unique_ptr<tv::TfMain> window;
 };
 

@@ -1,5 +1,7 @@
 #include "ui/boxes.h"
 
+#include "ui/override_cursor.h"
+
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -60,6 +62,7 @@ DialogNotifier::DialogNotifier(QWidget* owner, QString title)
     : owner_(owner), title_(std::move(title)) {}
 
 void DialogNotifier::showMessage(const QString& text, int x, int y) {
+    const OverrideCursor normal(Qt::ArrowCursor); // a box waits for the user, not for work
     const bool centred = x == -1 && y == -1;
     Box box(QMessageBox::NoIcon, title_, text, owner_, centred ? Place::Centred : Place::At,
             QPoint(x, y));
@@ -67,6 +70,7 @@ void DialogNotifier::showMessage(const QString& text, int x, int y) {
 }
 
 void DialogNotifier::showError(const QString& text) {
+    const OverrideCursor normal(Qt::ArrowCursor);
     Box box(QMessageBox::Critical, title_, text, owner_, Place::OverOwner);
     box.exec();
 }

@@ -4,22 +4,21 @@
 // error box and its text, and RunHandler, which turns an error that escapes a handler into
 // that box. Also where a window or box goes on the screen.
 
-#include "core/error_text.h"
+#include "core/error_text.h" // ErrorBoxText, the text of the default error box
 #include "core/notifier.h"
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <exception>
-#include <optional>
 #include <utility>
 
 class QScreen;
 
 namespace tv {
 
-// Shows the error box for error through notifier, with the text of ErrorBoxText (nothing for
-// tv::Abort). Never throws: it runs where an exception must not travel on into Qt's event loop.
+// Shows the error box for error through notifier (nothing for tv::Abort). Never throws: it
+// runs where an exception must not travel on into Qt's event loop.
 void ShowEscapedError(Notifier& notifier, std::exception_ptr error) noexcept;
 
 // Runs one entry point from Qt into the system's code (a slot, an event handler). What escapes

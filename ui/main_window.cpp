@@ -3,19 +3,27 @@
 #include "core/env_vars.h"
 #include "core/expansion.h"
 #include "core/mnemo.h"
+#include "core/unresolved_marks.h"
 #include "ui/app_title.h"
 #include "ui/boxes.h"
+#include "ui/export_report.h"
+#include "ui/file_drop.h"
+#include "ui/find_bar.h"
 #include "ui/fonts.h"
 #include "ui/layout_parts.h"
+#include "ui/override_cursor.h"
 #include "ui/parse_keys.h"
+#include "ui/reference_marks.h"
 #include "ui/result_handoff.h"
 #include "ui/site.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <Qsci/qsciscintilla.h>
 
 namespace tv {
 namespace {
@@ -24,8 +32,9 @@ constexpr int ClientWidth = 1075;
 constexpr int ClientHeight = 606;
 constexpr int BottomStripHeight = 41;
 
-// The bottom strip with the note on the maker's site at its right edge.
-QFrame* makeBottomStrip() {
+// The bottom strip with the note on the maker's site at its right edge and the report of what a
+// parse wrote in the free part to its left.
+QFrame* makeBottomStrip(QWidget* report) {
     auto* strip = new QFrame;
     strip->setObjectName(QStringLiteral("Panel1"));
     strip->setFrameStyle(QFrame::NoFrame);
@@ -36,17 +45,19 @@ QFrame* makeBottomStrip() {
     note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     note->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     auto* layout = EdgeToEdge<QHBoxLayout>(strip);
-    layout->addStretch(1);
+    layout->addWidget(report, 1);
     layout->addWidget(note);
     return strip;
 }
 
 } // namespace
 
-TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
+TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dialogs)
     : exeFilePath_(exeFilePath), title_(ApplicationTitle(exeFilePath)),
       ownNotifier_(notifier ? nullptr : std::make_unique<DialogNotifier>(this, title_)),
-      notifier_(notifier ? notifier : ownNotifier_.get()), handoff_(*notifier_), store_(&handoff_) {
+      notifier_(notifier ? notifier : ownNotifier_.get()),
+      ownDialogs_(dialogs ? nullptr : std::make_unique<SystemFileDialogs>()),
+      dialogs_(dialogs ? dialogs : ownDialogs_.get()), handoff_(*notifier_), store_(&handoff_) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("FastScript. Парсинг скрипта. Директива \"uses\""));
     setFont(PixelFont(QStringLiteral("Tahoma"), 15));
@@ -65,7 +76,8 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
     auto* client = new QWidget;
     auto* layout = EdgeToEdge<QVBoxLayout>(client);
     layout->addWidget(pcMain, 1);
-    layout->addWidget(makeBottomStrip());
+    exportReport_ = new ExportReport;
+    layout->addWidget(makeBottomStrip(exportReport_));
     setCentralWidget(client);
 
     // The grid's widths follow the window's font, which it has now.
@@ -86,6 +98,16 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier)
     store_.qScr.setAfterOpen([this](store::Query& DataSet) { qScrAfterOpen(DataSet); });
     store_.qScr.setAfterScroll([this](store::Query& DataSet) { qScrAfterScroll(DataSet); });
     store_.qScr.setBeforeClose([this](store::Query& DataSet) { qScrBeforeClose(DataSet); });
+
+    for (EditorPane* pane : {filesTab_.fsSyntaxMemo1, filesTab_.fsSyntaxMemo2, dbTab_.fsSyntaxMemo3,
+                             dbTab_.fsSyntaxMemo4})
+        new FindBar(pane);
+    new ReferenceMarks(filesTab_.fsSyntaxMemo2);
+    new ReferenceMarks(dbTab_.fsSyntaxMemo4);
+    new FileDrop(filesTab_.fsSyntaxMemo1->editor()->viewport(), [this](const QString& path) {
+        RunHandler(*notifier_, [this, &path] { OpenScriptFile(path); });
+    });
+    addShortcuts();
 
     run(&TfMain::FormCreate);
 }
@@ -111,22 +133,33 @@ void TfMain::FormShow() {
 
 void TfMain::SpeedButton1Click() {
     QCoreApplication::processEvents(); // the window repaints before the work
-    ResultHandoff::Parse parse(handoff_, filesTab_.fsSyntaxMemo2, filesTab_.fsSyntaxMemo1->text());
-    tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
+    const OverrideCursor wait(Qt::WaitCursor);
+    {
+        ResultHandoff::Parse parse(handoff_, filesTab_.fsSyntaxMemo2,
+                                   filesTab_.fsSyntaxMemo1->text());
+        tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
+    } // the result pane has the result now
+    ReferenceMarks::of(filesTab_.fsSyntaxMemo2)
+        ->show(UnresolvedMarks(filesTab_.fsSyntaxMemo2->lines().lines(), nullptr,
+                               &filesTab_.Memo_EV->lines()));
 }
 
 void TfMain::pcMainChange() {
     QCoreApplication::processEvents(); // the new page paints before the store is read
+    exportReport_->reset();
     store_.qScr.close();
     dbTab_.fsSyntaxMemo3->clear();
     dbTab_.fsSyntaxMemo4->clear();
     // Each visit reads the table anew, from its first row.
-    if (pcMain->currentWidget() == dbTab_.page)
+    if (pcMain->currentWidget() == dbTab_.page) {
+        const OverrideCursor wait(Qt::WaitCursor);
         store_.qScr.open();
+    }
 }
 
 void TfMain::sbFS_Parsing_from_DBClick() {
     QCoreApplication::processEvents(); // the window repaints before the work
+    exportReport_->reset();
     dbTab_.fsSyntaxMemo4->clear();
     if (!DirExists(DirName_from_List_EnvVars(&filesTab_.Memo_EV->lines()))) {
         notifier_->showMessage(
@@ -136,9 +169,22 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     }
     if (store_.qScr.fieldByName(u"id").asInteger() <= 0)
         return;
-    ResultHandoff::Parse parse(handoff_, dbTab_.fsSyntaxMemo4, dbTab_.fsSyntaxMemo3->text());
-    tarvBase_Main_Script_Mnemo_Prepare(&store_, &parse.lines(), &filesTab_.Memo_EV->lines());
-    tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
+    const OverrideCursor wait(Qt::WaitCursor);
+    WalkResult walked;
+    // What the walk wrote is reported even when an error stops it: those files stay.
+    const auto report = qScopeGuard([&] {
+        exportReport_->showWritten(walked.files,
+                                   DirName_from_List_EnvVars(&filesTab_.Memo_EV->lines()));
+    });
+    {
+        ResultHandoff::Parse parse(handoff_, dbTab_.fsSyntaxMemo4, dbTab_.fsSyntaxMemo3->text());
+        tarvBase_Main_Script_Mnemo_Prepare(&store_, &parse.lines(), &filesTab_.Memo_EV->lines(),
+                                           &walked);
+        tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
+    } // the result pane has the result now
+    ReferenceMarks::of(dbTab_.fsSyntaxMemo4)
+        ->show(UnresolvedMarks(dbTab_.fsSyntaxMemo4->lines().lines(), &walked,
+                               &filesTab_.Memo_EV->lines()));
 }
 
 void TfMain::FDConnBeforeConnect(store::Connection& Sender) {
@@ -161,6 +207,7 @@ void TfMain::qScrBeforeClose(store::Query&) {
 // The source pane shows the current row's script, for a row with a real id only; the result
 // pane is emptied, since a result never outlives its row.
 void TfMain::showCurrentScript() {
+    exportReport_->reset();
     dbTab_.fsSyntaxMemo3->clear();
     dbTab_.fsSyntaxMemo4->clear();
     if (store_.qScr.fieldByName(u"id").asInteger() > 0)

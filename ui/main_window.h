@@ -4,6 +4,7 @@
 #include "core/notifier.h"
 #include "store/script_store.h"
 #include "ui/db_tab.h"
+#include "ui/file_dialogs.h"
 #include "ui/files_tab.h"
 #include "ui/page_control.h"
 #include "ui/query_model.h"
@@ -14,15 +15,19 @@
 
 namespace tv {
 
+class ExportReport;
+
 // The main window: the page control with the file-system and database tabs above a bottom
 // strip. It keeps the handlers and their wiring; each tab builds its own layout.
 class TfMain : public QMainWindow {
     Q_OBJECT
 public:
     // exeFilePath gives the program's folder and the application title; notifier shows the
-    // message and error boxes (the window's own dialogs when none is given). Both are seams
-    // for tests. Builds every element, then runs FormCreate.
-    explicit TfMain(const QString& exeFilePath = ExeFilePath(), Notifier* notifier = nullptr);
+    // message and error boxes, dialogs asks for the files to open and save (the window's own
+    // boxes and dialogs when none are given). All three are seams for tests. Builds every
+    // element, then runs FormCreate.
+    explicit TfMain(const QString& exeFilePath = ExeFilePath(), Notifier* notifier = nullptr,
+                    FileDialogs* dialogs = nullptr);
     ~TfMain() override;
 
     const QString& applicationTitle() const { return title_; }
@@ -42,6 +47,16 @@ public:
     void qScrAfterScroll(store::Query& DataSet);
     void qScrBeforeClose(store::Query& DataSet);
 
+    // Around the parse, run through RunHandler by their keys (window_shortcuts.cpp) and by a
+    // drop on the source pane. Opening reads a script into the file-system tab's source pane;
+    // saving writes the current tab's result pane as a library file is written.
+    void OpenScript();
+    void OpenScriptFile(const QString& path);
+    void SaveResult();
+    void FindOpen();
+    void FindNext();
+    void FindPrevious();
+
 protected:
     void showEvent(QShowEvent* event) override;
 
@@ -49,11 +64,17 @@ private:
     template <class Handler> void run(Handler handler);
     void placeOnScreen();
     void showCurrentScript();
+    void addShortcuts();
+    // The pane that the find keys work on: the one with the focus, else one of the current tab
+    // with its find bar open, else the current tab's source pane.
+    EditorPane* findTarget() const;
 
     QString exeFilePath_;
     QString title_;
     std::unique_ptr<Notifier> ownNotifier_;
     Notifier* notifier_;
+    std::unique_ptr<FileDialogs> ownDialogs_;
+    FileDialogs* dialogs_;
     // The store's boxes go through it, so a failing parse shows how far it got first.
     ResultHandoff handoff_;
     bool placed_ = false;
@@ -65,6 +86,7 @@ private:
     PageControl* pcMain = nullptr;
     FilesTab filesTab_;
     DbTab dbTab_;
+    ExportReport* exportReport_ = nullptr;
 };
 
 } // namespace tv

@@ -1,0 +1,78 @@
+#include "core/utf8.h"
+
+namespace tv {
+namespace {
+
+constexpr char16_t Replacement = u'\uFFFD';
+
+bool continuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
+
+// The length of the well-formed sequence at p (n bytes left), 0 when there is none, and its
+// code point.
+int sequence(const unsigned char* p, qsizetype n, char32_t& cp) {
+    const unsigned char b = p[0];
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    int length = 0;
+    unsigned char low = 0x80;  // the range the second byte must lie in, which rules out
+    unsigned char high = 0xBF; // overlong forms, surrogates and code points past U+10FFFF
+    if (b >= 0xC2 && b <= 0xDF) {
+        length = 2;
+        cp = b & 0x1F;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        cp = b & 0x0F;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        cp = b & 0x07;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (n < length || p[1] < low || p[1] > high)
+        return 0;
+    for (int i = 1; i < length; ++i) {
+        if (!continuation(p[i]))
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    return length;
+}
+
+} // namespace
+
+DecodedUtf8 DecodeUtf8(QByteArrayView bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    DecodedUtf8 out;
+    out.text.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        char32_t cp = 0;
+        const int length = sequence(p + i, n - i, cp);
+        if (length == 0) {
+            out.text.append(QChar(Replacement));
+            out.valid = false;
+            ++i;
+            continue;
+        }
+        if (cp > 0xFFFF) {
+            out.text.append(QChar(QChar::highSurrogate(cp)));
+            out.text.append(QChar(QChar::lowSurrogate(cp)));
+        } else {
+            out.text.append(QChar(char16_t(cp)));
+        }
+        i += length;
+    }
+    return out;
+}
+
+} // namespace tv

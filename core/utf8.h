@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+namespace tv {
+
+struct DecodedUtf8 {
+    QString text;
+    bool valid = true; // every byte was part of a well-formed sequence
+};
+
+// UTF-8 bytes as text, a leading byte-order mark dropped. Each byte that does not belong to a
+// well-formed sequence (overlong forms, surrogates and code points above U+10FFFF are not) becomes
+// one U+FFFD, so a text that is mostly right stays readable and one bad byte costs one character.
+DecodedUtf8 DecodeUtf8(QByteArrayView bytes);
+
+} // namespace tv

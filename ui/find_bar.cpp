@@ -1,0 +1,153 @@
+#include "ui/find_bar.h"
+
+#include "core/text_find.h"
+#include "ui/editor_pane.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QStyle>
+#include <QToolButton>
+#include <Qsci/qsciscintilla.h>
+
+namespace tv {
+namespace {
+
+using Sci = QsciScintillaBase;
+
+QToolButton* makeButton(const char* name, const QString& hint) {
+    auto* button = new QToolButton;
+    button->setObjectName(QLatin1StringView(name));
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolTip(hint);
+    return button;
+}
+
+// The editor's text as it shows it; Scintilla positions are UTF-8 byte offsets into it.
+QByteArray documentBytes(QsciScintilla* editor) {
+    const auto* doc =
+        static_cast<const char*>(editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    return QByteArray(doc, qsizetype(editor->SendScintilla(Sci::SCI_GETLENGTH)));
+}
+
+qsizetype unitsIn(const QByteArray& utf8, long bytes) {
+    return QString::fromUtf8(utf8.constData(), bytes).size();
+}
+
+long bytesIn(const QString& text, qsizetype units) {
+    return long(QStringView(text).first(units).toUtf8().size());
+}
+
+} // namespace
+
+FindBar::FindBar(EditorPane* pane)
+    : QFrame(pane), pane_(pane), text_(new QLineEdit), matchCase_(new QCheckBox),
+      wholeWord_(new QCheckBox), status_(new QLabel) {
+    setObjectName(QStringLiteral("findBar"));
+    setFrameStyle(QFrame::NoFrame);
+    text_->setObjectName(QStringLiteral("findText"));
+    text_->setClearButtonEnabled(true);
+    matchCase_->setObjectName(QStringLiteral("findMatchCase"));
+    matchCase_->setText(QStringLiteral("Учитывать регистр"));
+    wholeWord_->setObjectName(QStringLiteral("findWholeWord"));
+    wholeWord_->setText(QStringLiteral("Слово целиком"));
+    status_->setObjectName(QStringLiteral("findStatus"));
+
+    QToolButton* next = makeButton("findNext", QStringLiteral("Найти далее (F3)"));
+    next->setArrowType(Qt::DownArrow);
+    QToolButton* previous = makeButton("findPrevious", QStringLiteral("Найти назад (Shift+F3)"));
+    previous->setArrowType(Qt::UpArrow);
+    QToolButton* closer = makeButton("findClose", QStringLiteral("Закрыть (Esc)"));
+    closer->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 2, 4, 2);
+    layout->addWidget(new QLabel(QStringLiteral("Найти:")));
+    layout->addWidget(text_, 1);
+    layout->addWidget(previous);
+    layout->addWidget(next);
+    layout->addWidget(matchCase_);
+    layout->addWidget(wholeWord_);
+    layout->addWidget(status_);
+    layout->addWidget(closer);
+
+    connect(text_, &QLineEdit::returnPressed, this, &FindBar::findNext);
+    auto* back = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Return), text_);
+    back->setContext(Qt::WidgetShortcut);
+    connect(back, &QShortcut::activated, this, &FindBar::findPrevious);
+    connect(text_, &QLineEdit::textEdited, status_, &QLabel::clear);
+    connect(next, &QToolButton::clicked, this, &FindBar::findNext);
+    connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
+    connect(closer, &QToolButton::clicked, this, &FindBar::close);
+
+    text_->installEventFilter(this);
+    pane->editor()->installEventFilter(this);
+    hide();
+    pane->layout()->addWidget(this);
+}
+
+FindBar* FindBar::of(const EditorPane* pane) {
+    return pane->findChild<FindBar*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void FindBar::open() {
+    const QString selected = pane_->editor()->selectedText();
+    if (!selected.isEmpty() && !selected.contains(u'\n') && !selected.contains(u'\r'))
+        text_->setText(selected);
+    status_->clear();
+    show();
+    text_->setFocus(Qt::ShortcutFocusReason);
+    text_->selectAll();
+}
+
+void FindBar::close() {
+    hide();
+    pane_->editor()->setFocus(Qt::OtherFocusReason);
+}
+
+bool FindBar::findNext() {
+    return find(true);
+}
+
+bool FindBar::findPrevious() {
+    return find(false);
+}
+
+bool FindBar::find(bool forward) {
+    QsciScintilla* editor = pane_->editor();
+    const QByteArray bytes = documentBytes(editor);
+    const QString text = QString::fromUtf8(bytes);
+    const TextMatch match = FindInText(
+        text, text_->text(), unitsIn(bytes, editor->SendScintilla(Sci::SCI_GETSELECTIONSTART)),
+        unitsIn(bytes, editor->SendScintilla(Sci::SCI_GETSELECTIONEND)), forward,
+        {matchCase_->isChecked(), wholeWord_->isChecked()});
+    if (!match.found()) {
+        status_->setText(text_->text().isEmpty() ? QString() : QStringLiteral("Не найдено"));
+        return false;
+    }
+    status_->clear();
+    const long start = bytesIn(text, match.start);
+    editor->SendScintilla(Sci::SCI_SETSEL, start,
+                          start + bytesIn(text.sliced(match.start), match.length));
+    return true;
+}
+
+bool FindBar::eventFilter(QObject* watched, QEvent* event) {
+    // The editor takes Escape for itself; while the bar is open, Escape is the bar's.
+    if ((event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier && isVisible()) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress)
+            close();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+} // namespace tv

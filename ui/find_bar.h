@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QFrame>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+
+namespace tv {
+
+class EditorPane;
+
+// A find bar under an editor pane: the text to find, match case, whole word. It moves the
+// pane's selection to a match and never changes the pane's text. Hidden until opened; Escape
+// in the pane closes it.
+class FindBar : public QFrame {
+    Q_OBJECT
+public:
+    // Builds the bar at the bottom of pane, which owns it.
+    explicit FindBar(EditorPane* pane);
+
+    // The bar of a pane, or none.
+    static FindBar* of(const EditorPane* pane);
+
+    // Shows the bar with the focus in its text, which is the pane's selection when that is part
+    // of one line.
+    void open();
+    // Hides the bar; the focus goes back to the pane.
+    void close();
+    // Selects the next (previous) match after (before) the selection, going round past the end
+    // (start) of the text. False, with the selection left alone, when the text has no match.
+    bool findNext();
+    bool findPrevious();
+
+    QLineEdit* textField() const { return text_; }
+    QCheckBox* matchCase() const { return matchCase_; }
+    QCheckBox* wholeWord() const { return wholeWord_; }
+    QLabel* status() const { return status_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool find(bool forward);
+
+    EditorPane* pane_;
+    QLineEdit* text_;
+    QCheckBox* matchCase_;
+    QCheckBox* wholeWord_;
+    QLabel* status_;
+};
+
+} // namespace tv

@@ -1,0 +1,75 @@
+// The window's keys beyond its parse buttons, and the find keys' handlers. Escape, which
+// closes a find bar, belongs to the bar.
+
+#include "ui/find_bar.h"
+#include "ui/boxes.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QShortcut>
+
+namespace tv {
+namespace {
+
+// The pane that holds widget, or none.
+EditorPane* paneOf(QWidget* widget) {
+    for (; widget; widget = widget->parentWidget())
+        if (auto* pane = qobject_cast<EditorPane*>(widget))
+            return pane;
+    return nullptr;
+}
+
+// F3 and Shift+F3 find the bar's text again, showing the bar; with nothing to find yet they open
+// it, as Ctrl+F does.
+void findAgain(FindBar* bar, bool (FindBar::*step)()) {
+    if (bar->textField()->text().isEmpty()) {
+        bar->open();
+        return;
+    }
+    bar->show();
+    (bar->*step)();
+}
+
+} // namespace
+
+void TfMain::addShortcuts() {
+    const auto key = [this](const QKeySequence& sequence, void (TfMain::*handler)()) {
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this, [this, handler] {
+            RunHandler(*notifier_, [this, handler] { (this->*handler)(); });
+        });
+    };
+    key(QKeySequence(Qt::CTRL | Qt::Key_O), &TfMain::OpenScript);
+    key(QKeySequence(Qt::CTRL | Qt::Key_S), &TfMain::SaveResult);
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), &TfMain::FindOpen);
+    key(QKeySequence(Qt::Key_F3), &TfMain::FindNext);
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F3), &TfMain::FindPrevious);
+}
+
+EditorPane* TfMain::findTarget() const {
+    EditorPane* const panes[2][2] = {{filesTab_.fsSyntaxMemo1, filesTab_.fsSyntaxMemo2},
+                                     {dbTab_.fsSyntaxMemo3, dbTab_.fsSyntaxMemo4}};
+    const auto& shown = panes[pcMain->currentWidget() == dbTab_.page ? 1 : 0];
+    EditorPane* focused = paneOf(QApplication::focusWidget());
+    for (EditorPane* pane : shown)
+        if (pane == focused)
+            return pane;
+    for (EditorPane* pane : shown)
+        if (FindBar::of(pane)->isVisible())
+            return pane;
+    return shown[0];
+}
+
+void TfMain::FindOpen() {
+    FindBar::of(findTarget())->open();
+}
+
+void TfMain::FindNext() {
+    findAgain(FindBar::of(findTarget()), &FindBar::findNext);
+}
+
+void TfMain::FindPrevious() {
+    findAgain(FindBar::of(findTarget()), &FindBar::findPrevious);
+}
+
+} // namespace tv
