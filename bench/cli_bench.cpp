@@ -6,7 +6,8 @@
 // - `export --all` over a store of 10,000 rows (1,000 scripts, each naming 10 of 9,000
 //   libraries) against one narrow scan of the library keys plus one write of the same files.
 //
-//   cli_bench [PATH-OF-trelvane-cli]   (default: beside this program)
+//   cli_bench [expand|export] [PATH-OF-trelvane-cli]   (default: both; the program beside this
+//                                                       one)
 
 #include "bench/bench_store.h"
 #include "bench/script_text.h"
@@ -25,6 +26,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -41,6 +44,25 @@ double timed(const std::function<void()>& f) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+// Processor time (user and system) of the child processes that ended so far.
+double childCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall-clock and processor time of a command; the machine may be shared, so both are kept.
+struct Cost {
+    double wall = 1e30;
+    double cpu = 1e30;
+};
+void measure(Cost& best, const std::function<void()>& f) {
+    const double cpu0 = childCpu();
+    best.wall = std::min(best.wall, timed(f));
+    best.cpu = std::min(best.cpu, childCpu() - cpu0);
+}
+
 void run(const std::string& command) {
     if (std::system(command.c_str()) != 0) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
@@ -49,7 +71,10 @@ void run(const std::string& command) {
 }
 
 std::string quoted(const QString& s) {
-    return "'" + s.toStdString() + "'";
+    std::string out = "'";
+    out += s.toStdString();
+    out += '\'';
+    return out;
 }
 
 QByteArray readFile(const QString& path) {
@@ -64,14 +89,17 @@ void benchExpand(const QString& cli, const QString& dir) {
     {
         QFile f(in);
         const QByteArray text = bench::GenerateScript(qsizetype(64) << 20, 64);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size())
+        // On disk before the first run: no contender meets pages still being written back.
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.flush() ||
+            ::fsync(f.handle()) != 0)
             std::exit(1);
     }
     std::string vars;
     for (const QString& v : bench::ScriptVars)
         vars += " --var " + quoted(v);
+    // Into a file through standard output, as perl writes: -o would add the fsync of a safe write.
     const std::string ours =
-        quoted(cli) + " expand " + quoted(in) + vars + " -o " + quoted(dir + "/ours.txt");
+        quoted(cli) + " expand " + quoted(in) + vars + " > " + quoted(dir + "/ours.txt");
     const std::string perl =
         "perl -CSD -pe 's/[\\x00-\\x20]+\\z//; "
         "s/\\$\\(app_dir\\)/\\/home\\/user\\/programs\\/trelvane\\//gi; "
@@ -80,24 +108,29 @@ void benchExpand(const QString& cli, const QString& dir) {
         quoted(in) + " > " + quoted(dir + "/perl.txt");
     const std::string cat = "cat " + quoted(in) + " > /dev/null";
 
-    double tCat = 1e30, tOurs = 1e30, tPerl = 1e30;
+    Cost tCat, tOurs, tPerl;
     run(cat); // the file in the page cache for every contender alike
     for (int round = 0; round < 5; ++round) {
-        tCat = std::min(tCat, timed([&] { run(cat); }));
-        tOurs = std::min(tOurs, timed([&] { run(ours); }));
-        tPerl = std::min(tPerl, timed([&] { run(perl); }));
+        measure(tCat, [&] { run(cat); });
+        measure(tOurs, [&] { run(ours); });
+        measure(tPerl, [&] { run(perl); });
     }
     if (readFile(dir + "/ours.txt") != readFile(dir + "/perl.txt")) {
         std::fprintf(stderr, "expand: outputs of trelvane-cli and perl differ\n");
         std::exit(1);
     }
     const double mb = double(QFileInfo(in).size()) / 1e6;
-    std::printf("expand, 64 MiB (%.1f MB), best of 5, MB/s of input:\n", mb);
-    std::printf("  cat > /dev/null   %8.0f   (floor)\n", mb / tCat);
-    std::printf("  trelvane-cli      %8.0f   %.2f s\n", mb / tOurs, tOurs);
-    std::printf("  perl -CSD -pe     %8.0f   %.2f s\n", mb / tPerl, tPerl);
-    std::printf("  trelvane-cli / perl throughput = %.2fx (target >= 2.5); time / cat = %.1fx\n",
-                tPerl / tOurs, tOurs / tCat);
+    std::printf("expand, 64 MiB (%.1f MB), best of 5, MB/s of input by wall clock (by processor "
+                "time):\n",
+                mb);
+    std::printf("  cat > /dev/null   %8.0f (%6.0f)   (floor)\n", mb / tCat.wall, mb / tCat.cpu);
+    std::printf("  trelvane-cli      %8.0f (%6.0f)   %.2f s (%.2f s)\n", mb / tOurs.wall,
+                mb / tOurs.cpu, tOurs.wall, tOurs.cpu);
+    std::printf("  perl -CSD -pe     %8.0f (%6.0f)   %.2f s (%.2f s)\n", mb / tPerl.wall,
+                mb / tPerl.cpu, tPerl.wall, tPerl.cpu);
+    std::printf("  trelvane-cli / perl throughput = %.2fx by wall clock, %.2fx by processor time "
+                "(target >= 2.5); time / cat = %.1fx\n",
+                tPerl.wall / tOurs.wall, tPerl.cpu / tOurs.cpu, tOurs.wall / tCat.wall);
     std::printf("  outputs identical\n\n");
 }
 
@@ -120,14 +153,14 @@ void makeStore(const QString& path) {
                             .arg(libName(int(rng() % kLibraries)))
                             .arg(k + 1 == kRefsPerScript ? ';' : ',');
             text += QStringLiteral("\r\nbegin\r\n  ShowMessage('%1');\r\nend.").arg(n);
-            return tvtest::ScriptRow{i, QStringLiteral("Script_%1").arg(n, 4, 10, QChar(u'0')),
-                                     false, text};
+            return tvtest::ScriptRow{i, QStringLiteral("Script_%1").arg(n, 4, 10, QChar(u'0')), 0,
+                                     text};
         }
         const int lib = i - i / 10;
         QString text = QStringLiteral("unit %1;\r\n").arg(libName(lib));
         for (int k = 0; k < 20; ++k)
             text += QStringLiteral("  procedure Шаг%1; begin end;\r\n").arg(k);
-        return tvtest::ScriptRow{i, libName(lib), true, text + QStringLiteral("end.")};
+        return tvtest::ScriptRow{i, libName(lib), 1, text + QStringLiteral("end.")};
     });
 }
 
@@ -209,15 +242,23 @@ void benchExportAll(const QString& cli, const QString& dir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const QString cli =
-        argc > 1 ? QString::fromLocal8Bit(argv[1])
-                 : QFileInfo(QFile::symLinkTarget("/proc/self/exe")).path() + "/trelvane-cli";
+    QString only;
+    QString cli = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).path() + "/trelvane-cli";
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == "expand" || arg == "export")
+            only = arg;
+        else
+            cli = arg;
+    }
     if (!QFileInfo(cli).isExecutable()) {
         std::fprintf(stderr, "no trelvane-cli at %s\n", qPrintable(cli));
         return 2;
     }
     QTemporaryDir dir;
-    benchExpand(cli, dir.path());
-    benchExportAll(cli, dir.path());
+    if (only != "export")
+        benchExpand(cli, dir.path());
+    if (only != "expand")
+        benchExportAll(cli, dir.path());
     return 0;
 }

@@ -4,9 +4,12 @@
 #include "core/line_list.h"
 #include "core/safe_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tv::cli {
@@ -48,35 +51,55 @@ void Output::finish() {
         WriteFileReplacing(*path_, held_);
 }
 
-QByteArray ReadInput(const QString& path) {
-    int fd = STDIN_FILENO;
-    if (path != u"-") {
-        fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, systemReason()));
+Input::Input(const QString& path) {
+    if (path == u"-") {
+        readAll(STDIN_FILENO, path);
+        return;
     }
-    QByteArray bytes;
+    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, systemReason()));
+    struct stat st;
+    // Mapped, the bytes are read once, by the decoding itself.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (map != MAP_FAILED) {
+            ::madvise(map, size_t(st.st_size), MADV_SEQUENTIAL);
+            map_ = static_cast<const char*>(map);
+            size_ = qsizetype(st.st_size);
+            ::close(fd);
+            return;
+        }
+    }
+    try {
+        readAll(fd, path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    ::close(fd);
+}
+
+Input::~Input() {
+    if (map_)
+        ::munmap(const_cast<char*>(map_), size_t(size_));
+}
+
+void Input::readAll(int fd, const QString& path) {
     qsizetype size = 0;
     for (;;) {
-        if (bytes.size() - size < (1 << 16))
-            bytes.resize(std::max<qsizetype>(bytes.size() * 2, 1 << 20));
-        const ssize_t got = ::read(fd, bytes.data() + size, size_t(bytes.size() - size));
+        if (read_.size() - size < (1 << 16))
+            read_.resize(std::max<qsizetype>(read_.size() * 2, 1 << 20));
+        const ssize_t got = ::read(fd, read_.data() + size, size_t(read_.size() - size));
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            const QString reason = systemReason();
-            if (fd != STDIN_FILENO)
-                ::close(fd);
-            throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path, reason));
-        }
+        if (got < 0)
+            throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path, systemReason()));
         if (got == 0)
             break;
         size += got;
     }
-    if (fd != STDIN_FILENO)
-        ::close(fd);
-    bytes.truncate(size);
-    return bytes;
+    read_.truncate(size);
 }
 
 } // namespace tv::cli

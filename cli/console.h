@@ -37,8 +37,26 @@ private:
     QByteArray held_;
 };
 
-// The whole of standard input, or of the file at path ("-" for standard input). Raises
-// "Cannot open file ..." with the system's reason.
-QByteArray ReadInput(const QString& path);
+// The bytes of an input: a regular file mapped into memory, anything else read whole ("-" is
+// standard input). Raises "Cannot open file ..." or "Cannot read file ..." with the system's
+// reason.
+class Input {
+public:
+    explicit Input(const QString& path);
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+    ~Input();
+
+    QByteArrayView bytes() const {
+        return map_ ? QByteArrayView(map_, size_) : QByteArrayView(read_);
+    }
+
+private:
+    void readAll(int fd, const QString& path);
+
+    const char* map_ = nullptr;
+    qsizetype size_ = 0;
+    QByteArray read_;
+};
 
 } // namespace tv::cli

@@ -26,8 +26,8 @@ qsizetype blockEnd(QByteArrayView input, qsizetype at) {
 
 // Expands one input into out; the number of warnings printed.
 qsizetype expandInput(Output& out, const QString& name, const LineList& vars, const Options& o) {
-    const QByteArray bytes = ReadInput(name);
-    const QByteArrayView input = WithoutBom(bytes);
+    const Input bytes(name);
+    const QByteArrayView input = WithoutBom(bytes.bytes());
     const QString lineBreak = o.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     qsizetype warnings = 0;
     qsizetype line = 1;
@@ -44,8 +44,8 @@ qsizetype expandInput(Output& out, const QString& name, const LineList& vars, co
             WalkResult found;
             found.warnings = LeftoverMacros(text, vars, name, line);
             warnings += PrintWarnings(found);
+            line += text.count(u'\n');
         }
-        line += text.count(u'\n');
         out.write(text.toUtf8());
         at = end;
     }

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <algorithm>
 
 namespace tv::cli {
 namespace {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Fails when a layer includes from a layer above it: core/ from store/, ui/ or app/; store/
-# from ui/ or app/; ui/ from app/. The SQLite header, and the store's header that reads
-# statements, stay inside store/. The build cannot refuse these itself: every target sees the
-# whole source tree and the system headers.
+# from ui/ or app/; ui/ from app/; the command line (cli/, beside ui/) from ui/ or app/. The
+# SQLite header, and the store's header that reads statements, stay inside store/. The build
+# cannot refuse these itself: every target sees the whole source tree and the system headers.
 #
 # Usage: scripts/check_layers.sh [source root, default the repository's]
 set -euo pipefail
@@ -27,6 +27,8 @@ refuse core  'store/|ui/|app/|sqlite3\.h' 'store/, ui/, app/ or sqlite3.h'
 refuse store 'ui/|app/'                   'ui/ or app/'
 refuse ui    'app/|sqlite3\.h|store/column_reading\.h' \
              'app/, sqlite3.h or store/column_reading.h'
+refuse cli   'ui/|app/|sqlite3\.h|store/column_reading\.h' \
+             'ui/, app/, sqlite3.h or store/column_reading.h'
 
 if [ "$status" -eq 0 ]; then
   echo "check_layers: every include points down"

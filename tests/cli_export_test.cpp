@@ -189,7 +189,7 @@ TEST(CliExport, Table) {
          {},
          1,
          "",
-         "trelvane-cli: [FireDAC][Phys][SQLite] ERROR: unable to open database file.\n",
+         "trelvane-cli: " + EnginePrefix.toUtf8() + "unable to open database file.\n",
          {{"*", "FS\nTrelvane.db"}}},
     };
     RunCliCases(cases, [](const QString& dir) { makeExportStore(dir + "Trelvane.db"); });
@@ -273,8 +273,9 @@ TEST(CliExport, AFailedLookupShowsItsStatement) {
                                      "trelvane-cli: fs_scripts\n"
                                      "trelvane-cli: where\n"
                                      "trelvane-cli: mnemocode_lc = :mnemocode_lc and its_lib = 1\n"
-                                     "trelvane-cli: [FireDAC][Phys][SQLite] ERROR: no such "
-                                     "collation sequence: tvtest.\n");
+                                     "trelvane-cli: " +
+                                         EnginePrefix.toStdString() +
+                                         "no such collation sequence: tvtest.\n");
     EXPECT_TRUE(Entries(folder.path() + "FS/lib").isEmpty());
 }
 
@@ -345,7 +346,7 @@ TEST(CliExport, AllOfTheSampleStore) {
     const QString report = U16(u"Отчёт_Слова");
     EXPECT_EQ(Entries(folder.path() + "out"), (QStringList{"Hello_Plain.pas", report + ".pas"}));
     EXPECT_EQ(Entries(folder.path() + "FS/lib"),
-              (QStringList{"FS_Strings.pas", U16(u"FS_Библиотека_01.pas"), "fs_strings.pas"}));
+              (QStringList{"FS_Strings.pas", SampleLibrary + ".pas", "fs_strings.pas"}));
     for (const QString& name : {report, QStringLiteral("Hello_Plain")}) {
         const CliRun one =
             RunCli({"export", "--mnemocode", name, "--program-dir", folder.path()}, folder.path());

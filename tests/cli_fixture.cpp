@@ -6,10 +6,14 @@
 
 namespace tvtest {
 
+QString CliPath() {
+    return QStringLiteral(CLI_PATH);
+}
+
 CliRun RunCli(const QStringList& args, const QString& workDir, const QByteArray& in) {
     QProcess cli;
     cli.setWorkingDirectory(workDir);
-    cli.start(QStringLiteral(CLI_PATH), args);
+    cli.start(CliPath(), args);
     EXPECT_TRUE(cli.waitForStarted());
     cli.write(in);
     cli.closeWriteChannel();

@@ -20,6 +20,9 @@ struct CliRun {
     QByteArray err;
 };
 
+// The trelvane-cli that the build made.
+QString CliPath();
+
 // Runs trelvane-cli with args in the folder workDir, standard input fed from in.
 CliRun RunCli(const QStringList& args, const QString& workDir, const QByteArray& in = {});
 

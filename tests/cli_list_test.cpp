@@ -39,7 +39,7 @@ const QByteArray ListText = "npp\tmnemocode\tits_lib\tid\n"
                             "4\tMinus\tFalse\t-7\n"
                             "5\tTwo\tTrue\t5\n";
 
-const QByteArray EngineError = "trelvane-cli: [FireDAC][Phys][SQLite] ERROR: ";
+const QByteArray EngineError = "trelvane-cli: " + EnginePrefix.toUtf8();
 
 } // namespace
 
@@ -194,7 +194,7 @@ TEST(CliList, TheExecutablesFolderByDefault) {
     TempFolder folder;
     const QString bin = folder.path() + "bin/";
     ASSERT_TRUE(QDir().mkpath(bin));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(CLI_PATH), bin + "trelvane-cli"));
+    ASSERT_TRUE(QFile::copy(CliPath(), bin + "trelvane-cli"));
     QFile(bin + "trelvane-cli").setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     makeListStore(bin + "Trelvane.db");
     QProcess cli;
