@@ -16,17 +16,22 @@
 
 namespace bench {
 
-// The process's peak resident set (VmHWM) in KiB. It starts anew at exec, so a child does not
-// inherit its parent's peak.
-inline long PeakKiB() {
+// A memory figure of /proc/self/status in KiB ("VmHWM:", "VmRSS:"), -1 when unreadable.
+inline long StatusKiB(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLong();
     }
     return -1;
+}
+
+// The process's peak resident set (VmHWM) in KiB. It starts anew at exec, so a child does not
+// inherit its parent's peak.
+inline long PeakKiB() {
+    return StatusKiB("VmHWM:");
 }
 
 // Samples, every millisecond while it lives, the summed size of the files this process holds

@@ -9,6 +9,7 @@
 // Run offscreen: QT_QPA_PLATFORM=offscreen bin/ui_paths_bench
 
 #include "bench/bench_store.h"
+#include "bench/peak_probe.h"
 #include "core/env_vars.h"
 #include "core/expansion.h"
 #include "core/mnemo.h"
@@ -26,7 +27,6 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
-#include <string>
 
 namespace {
 
@@ -41,22 +41,8 @@ struct SilentNotifier : tv::Notifier {
     }
 };
 
-// Peak resident memory since the last reset, in MiB.
-double peakMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
-}
-double currentMiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return 0;
+double statusMiB(const char* field) {
+    return double(bench::StatusKiB(field)) / 1024.0;
 }
 void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
@@ -72,14 +58,14 @@ Measure measure(int runs, const std::function<void()>& run) {
     Measure best{1e9, 1e9};
     for (int i = 0; i < runs; ++i) {
         QCoreApplication::processEvents();
-        const double before = currentMiB();
+        const double before = statusMiB("VmRSS:");
         resetPeak();
         const auto t0 = Clock::now();
         run();
         QCoreApplication::processEvents();
         const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
         best.seconds = std::min(best.seconds, seconds);
-        best.addedMiB = std::min(best.addedMiB, peakMiB() - before);
+        best.addedMiB = std::min(best.addedMiB, statusMiB("VmHWM:") - before);
     }
     return best;
 }

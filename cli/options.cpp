@@ -10,7 +10,7 @@ namespace {
 using Setter = std::function<void(Options&, const QString& value)>;
 
 // One option: its spellings, whether it takes a value, the commands that accept it (none: all).
-struct OptionSpec {
+struct OptionRule {
     std::vector<const char*> names;
     bool takesValue;
     std::vector<Command> commands;
@@ -41,9 +41,9 @@ void once(std::optional<QString>& slot, const QString& value, const char* name) 
     slot = value;
 }
 
-const std::vector<OptionSpec>& specs() {
+const std::vector<OptionRule>& rules() {
     using C = Command;
-    static const std::vector<OptionSpec> table = {
+    static const std::vector<OptionRule> table = {
         {{"-h", "--help"}, false, {}, [](Options& o, const QString&) { o.help = true; }},
         {{"--version"}, false, {}, [](Options& o, const QString&) { o.version = true; }},
         {{"--program-dir"},
@@ -88,11 +88,11 @@ const std::vector<OptionSpec>& specs() {
     return table;
 }
 
-const OptionSpec* findSpec(const QString& name) {
-    for (const OptionSpec& spec : specs())
-        for (const char* n : spec.names)
+const OptionRule* findRule(const QString& name) {
+    for (const OptionRule& rule : rules())
+        for (const char* n : rule.names)
             if (name == QLatin1StringView(n))
-                return &spec;
+                return &rule;
     return nullptr;
 }
 
@@ -119,7 +119,7 @@ Command commandOf(const QString& word) {
 
 // An option and the command it was given with, checked once the command is known.
 struct Given {
-    const OptionSpec* spec;
+    const OptionRule* rule;
     QString name;
     QString value;
 };
@@ -160,11 +160,11 @@ Options ParseArguments(const QStringList& args) {
         // "--name=value" as well as "--name value".
         const qsizetype eq = arg.startsWith(u"--") ? arg.indexOf(u'=') : -1;
         const QString name = eq > 0 ? arg.left(eq) : arg;
-        const OptionSpec* spec = findSpec(name);
-        if (!spec)
+        const OptionRule* rule = findRule(name);
+        if (!rule)
             throw UsageError(QStringLiteral("unknown option \"%1\"").arg(name));
         QString value;
-        if (spec->takesValue) {
+        if (rule->takesValue) {
             if (eq > 0)
                 value = arg.mid(eq + 1);
             else if (i + 1 < args.size())
@@ -174,17 +174,17 @@ Options ParseArguments(const QStringList& args) {
         } else if (eq > 0) {
             throw UsageError(QStringLiteral("%1 takes no value").arg(name));
         }
-        given.push_back({spec, name, value});
+        given.push_back({rule, name, value});
     }
 
     for (const Given& g : given)
-        g.spec->set(o, g.value);
+        g.rule->set(o, g.value);
     if (o.help || o.version)
         return o;
     if (o.command == Command::None)
         throw UsageError(QStringLiteral("no command given"));
     for (const Given& g : given) {
-        const auto& allowed = g.spec->commands;
+        const auto& allowed = g.rule->commands;
         if (!allowed.empty() &&
             std::find(allowed.begin(), allowed.end(), o.command) == allowed.end())
             throw UsageError(

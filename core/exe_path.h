@@ -5,6 +5,8 @@
 // File names are decoded as UTF-8 whatever the locale, so a program folder whose name is not
 // valid UTF-8 has no faithful QString: the program refuses to run from it rather than guess.
 
+#include "core/utf8.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -13,12 +15,6 @@ namespace tv {
 
 // The executable's real path (links resolved) as the kernel gives it; empty when unknown.
 QByteArray ExeFilePathBytes();
-
-// True when bytes are valid UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF).
-bool IsValidUtf8(const QByteArray& bytes);
-
-// The bytes as text, each byte that is not part of valid UTF-8 written as \xNN.
-QString EscapeNonUtf8(const QByteArray& bytes);
 
 // The message shown when the folder of exePath (an absolute path) is not valid UTF-8, naming the
 // folder; nullopt when the folder can be used.

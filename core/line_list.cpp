@@ -123,8 +123,10 @@ void LineList::setValue(const QString& name, const QString& value) {
         add(line);
 }
 
-void LineList::saveToFile(const QString& path, const SaveEncoding& encoding) const {
-    WriteFileReplacing(path, encoding.encode(text()));
+qint64 LineList::saveToFile(const QString& path, const SaveEncoding& encoding) const {
+    const QByteArray bytes = encoding.encode(text());
+    WriteFileReplacing(path, bytes);
+    return bytes.size();
 }
 
 void LineList::notify() {

@@ -51,8 +51,11 @@ public:
 
     // Writes the joined text to a new or replaced file, atomically (WriteFileReplacing). Raises
     // "Cannot create file ..." or "Stream write error".
-    void saveToFile(const QString& path) const { saveToFile(path, SaveEncoding::system()); }
-    void saveToFile(const QString& path, const SaveEncoding& encoding) const;
+    // Returns the number of bytes written.
+    qint64 saveToFile(const QString& path) const {
+        return saveToFile(path, SaveEncoding::system());
+    }
+    qint64 saveToFile(const QString& path, const SaveEncoding& encoding) const;
 
     // Split and join on their own, for text that needs no list.
     static QStringList split(QStringView text);

@@ -4,8 +4,6 @@
 #include "core/folders.h"
 #include "core/strings.h"
 
-#include <QFileInfo>
-
 namespace tv {
 namespace {
 
@@ -50,8 +48,7 @@ std::optional<qint64> LibrarySource::saveLibrary(const QString& path, const Line
 }
 
 qint64 SaveLibraryFile(const QString& path, const LineList& lines) {
-    lines.saveToFile(path);
-    return QFileInfo(path).size();
+    return lines.saveToFile(path);
 }
 
 QString UnresolvedText(UnresolvedWhy why) {

@@ -46,6 +46,15 @@ int sequence(const unsigned char* p, qsizetype n, char32_t& cp) {
     return length;
 }
 
+void appendCodePoint(QString& text, char32_t cp) {
+    if (cp > 0xFFFF) {
+        text.append(QChar(QChar::highSurrogate(cp)));
+        text.append(QChar(QChar::lowSurrogate(cp)));
+    } else {
+        text.append(QChar(char16_t(cp)));
+    }
+}
+
 } // namespace
 
 DecodedUtf8 DecodeUtf8(QByteArrayView bytes) {
@@ -64,12 +73,39 @@ DecodedUtf8 DecodeUtf8(QByteArrayView bytes) {
             ++i;
             continue;
         }
-        if (cp > 0xFFFF) {
-            out.text.append(QChar(QChar::highSurrogate(cp)));
-            out.text.append(QChar(QChar::lowSurrogate(cp)));
-        } else {
-            out.text.append(QChar(char16_t(cp)));
+        appendCodePoint(out.text, cp);
+        i += length;
+    }
+    return out;
+}
+
+bool IsValidUtf8(QByteArrayView bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    char32_t cp = 0;
+    for (qsizetype i = 0; i < n;) {
+        const int length = sequence(p + i, n - i, cp);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+QString EscapeNonUtf8(QByteArrayView bytes) {
+    QString out;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        char32_t cp = 0;
+        const int length = sequence(p + i, n - i, cp);
+        if (length == 0) {
+            out += QStringLiteral("\\x") +
+                   QString::number(uint(p[i]), 16).rightJustified(2, u'0').toUpper();
+            ++i;
+            continue;
         }
+        appendCodePoint(out, cp);
         i += length;
     }
     return out;

@@ -15,4 +15,10 @@ struct DecodedUtf8 {
 // one U+FFFD, so a text that is mostly right stays readable and one bad byte costs one character.
 DecodedUtf8 DecodeUtf8(QByteArrayView bytes);
 
+// True when bytes are well-formed UTF-8 throughout (no byte-order mark is dropped).
+bool IsValidUtf8(QByteArrayView bytes);
+
+// The bytes as text, each byte that is not part of a well-formed sequence written as \xNN.
+QString EscapeNonUtf8(QByteArrayView bytes);
+
 } // namespace tv
