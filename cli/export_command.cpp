@@ -132,6 +132,8 @@ int RunExport(const Options& o) {
     StderrNotifier notifier;
     store::ScriptStore store(&notifier);
     UseStoreFile(store, StorePath(o));
+    // One state of the store for the whole run, so the library keys are read once.
+    const store::ScriptStore::Reading reading(store);
     const std::vector<store::ScriptListRow> rows = selectRows(store, o);
     const QString dir = o.all ? outFolder(o) : QString();
     // The parse button's test, before any script: the message box's text, with no full stop.

@@ -24,9 +24,16 @@ QString ExportSource::loadLibrary(const QString& sMnemo) {
     return store_.loadLibrary(sMnemo);
 }
 
-// The window's lookup, then the row's id in a statement of its own.
+// The keys read once answer with the row and its id; where they cannot, the window's lookup,
+// then the row's id in a statement of its own.
 LibraryScript ExportSource::lookUp(const QString& sMnemo) {
     LibraryScript lib;
+    if (const auto hit = store_.findIndexed(sMnemo, true); hit && (!hit->found || hit->id)) {
+        lib.text = hit->text;
+        lib.found = hit->found;
+        lib.id = hit->id.value_or(0);
+        return lib;
+    }
     lib.text = store_.loadLibrary(sMnemo);
     const std::optional<qint64> id = store::FS_IdFromDB(&store_.qTMP, sMnemo, true, &notifier_);
     lib.found = id.has_value();

@@ -52,6 +52,8 @@ void Connection::open() {
     // frames stay where they are instead of being checkpointed into the store.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
     applySettings(db.get());
+    if (reading_)
+        exec(db.get(), "BEGIN");
     db_ = std::move(db);
 }
 
@@ -77,6 +79,24 @@ void Connection::applySettings(sqlite3* db) {
 void Connection::close() {
     cache_.clear();
     db_.reset();
+    reading_ = false; // the transaction ended with the handle
+}
+
+void Connection::beginReading() {
+    if (reading_)
+        return;
+    if (db_)
+        exec(db_.get(), "BEGIN");
+    reading_ = true;
+}
+
+void Connection::endReading() {
+    if (!reading_)
+        return;
+    reading_ = false;
+    if (db_ && !sqlite3_get_autocommit(db_.get()) &&
+        sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 StmtHandle Connection::acquire(const QByteArray& sql) {

@@ -46,6 +46,15 @@ public:
     // Finalizes the cached statements and closes the file. Queries must be closed first.
     void close();
 
+    // A read transaction, begun now or, when closed, as the connection opens: from its first
+    // read until endReading() or close() the engine holds its shared lock, so everything read
+    // comes from one state of the file, even on a read-only connection that shares the file
+    // with writers. Raises the engine's error.
+    void beginReading();
+    // Ends the read transaction, if one is open; nothing was written, so nothing can fail.
+    void endReading();
+    bool reading() const { return reading_; }
+
 private:
     // The statement cache, for the queries on this connection alone.
     friend class Query;
@@ -63,6 +72,7 @@ private:
     LineList params_;
     BeforeConnect beforeConnect_;
     bool readOnly_ = false;
+    bool reading_ = false;
     // Statements are declared after the handle so they are finalized before it closes.
     DbHandle db_;
     std::vector<std::pair<QByteArray, StmtHandle>> cache_;

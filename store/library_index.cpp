@@ -50,6 +50,7 @@ void LibraryIndex::clear() {
     rows_.clear();
     rows_.squeeze();
     script_.reset();
+    id_.reset();
 }
 
 void LibraryIndex::build(sqlite3* db) {
@@ -63,6 +64,7 @@ void LibraryIndex::build(sqlite3* db) {
                            " WHERE its_lib = 1 ORDER BY " + table_->rowid);
     script_ = TryPrepare(db, "SELECT fs_script FROM " + table_->table + " WHERE " + table_->rowid +
                                  " = ?1");
+    id_ = TryPrepare(db, "SELECT id FROM " + table_->table + " WHERE " + table_->rowid + " = ?1");
     if (!pass || !script_)
         return;
     int rc;
@@ -83,18 +85,37 @@ void LibraryIndex::build(sqlite3* db) {
 }
 
 std::optional<QString> LibraryIndex::load(Connection& connection, const QString& ScrMnemo) {
+    std::optional<Hit> hit = find(connection, ScrMnemo, false);
+    if (!hit)
+        return std::nullopt;
+    return std::move(hit->text);
+}
+
+std::optional<LibraryIndex::Hit> LibraryIndex::find(Connection& connection,
+                                                    const QString& ScrMnemo, bool withId) {
     const QString key = LibraryKey(ScrMnemo);
     // The engine converts a key of unpaired surrogates its own way: only the statement knows.
     if (key.isEmpty() || !QStringView(key).isValidUtf16())
+        return std::nullopt;
+    // Connecting is the statement's to do, with its own messages.
+    if (!connection.connected())
         return std::nullopt;
     if (state_ == State::Unread)
         build(connection.handle());
     if (state_ != State::Ready)
         return std::nullopt;
+    Hit hit;
     const auto row = rows_.constFind(key.toUtf8());
     if (row == rows_.cend())
-        return QString();
-    return readScript(row.value());
+        return hit;
+    std::optional<QString> text = readScript(row.value());
+    if (!text)
+        return std::nullopt;
+    hit.found = true;
+    hit.text = *std::move(text);
+    if (withId)
+        hit.id = readId(row.value());
+    return hit;
 }
 
 // The value as the lookup's default field gives it: the column's kind, its text when not null.
@@ -107,6 +128,18 @@ std::optional<QString> LibraryIndex::readScript(qint64 rowid) {
     }
     sqlite3_reset(stmt);
     return text;
+}
+
+std::optional<qint64> LibraryIndex::readId(qint64 rowid) {
+    sqlite3_stmt* stmt = id_.get();
+    if (!stmt)
+        return std::nullopt;
+    std::optional<qint64> id;
+    if (sqlite3_bind_int64(stmt, 1, rowid) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW &&
+        sqlite3_column_type(stmt, 0) == SQLITE_INTEGER)
+        id = sqlite3_column_int64(stmt, 0);
+    sqlite3_reset(stmt);
+    return id;
 }
 
 } // namespace tv::store

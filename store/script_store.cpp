@@ -51,13 +51,28 @@ ScriptStore::ScriptStore(Notifier* notifier)
 }
 
 QString ScriptStore::loadLibrary(const QString& sMnemo) {
-    // A visit of the list holds the store's exclusive lock, so the keys read at its start stay
-    // true; a read-only connection shares the file with writers, so only the statement is sure.
-    if (qScr.active() && !FDConn.readOnly()) {
-        if (std::optional<QString> text = libraries_.load(FDConn, sMnemo))
-            return *std::move(text);
-    }
+    if (std::optional<LibraryIndex::Hit> hit = findIndexed(sMnemo, false))
+        return std::move(hit->text);
     return FS_LoadFromDB(&qTMP, sMnemo, true, notifier_);
+}
+
+std::optional<LibraryIndex::Hit> ScriptStore::findIndexed(const QString& sMnemo, bool withId) {
+    // A visit of the list holds the store's exclusive lock, and a read transaction its shared
+    // lock, so the keys read at their start stay true. Outside both, a read-only connection
+    // shares the file with writers, so only the statement is sure.
+    if (!FDConn.reading() && !(qScr.active() && !FDConn.readOnly()))
+        return std::nullopt;
+    return libraries_.find(FDConn, sMnemo, withId);
+}
+
+ScriptStore::Reading::Reading(ScriptStore& store) : store_(store) {
+    store_.libraries_.clear();
+    store_.FDConn.beginReading();
+}
+
+ScriptStore::Reading::~Reading() {
+    store_.FDConn.endReading();
+    store_.libraries_.clear();
 }
 
 } // namespace tv::store

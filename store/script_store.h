@@ -10,6 +10,7 @@
 #include "store/query.h"
 
 #include <QString>
+#include <optional>
 
 namespace tv::store {
 
@@ -35,6 +36,24 @@ public:
     // its id (none for a missing library); where that cannot give the statement's answer, the
     // statement runs, with its message and error.
     QString loadLibrary(const QString& sMnemo) override;
+
+    // The lookup answered from the keys, with the row's id when withId; nothing where the keys
+    // cannot answer for the statement (no visit of the list or read transaction holds them, or
+    // the index cannot prove the answer), so the statements must run.
+    std::optional<LibraryIndex::Hit> findIndexed(const QString& sMnemo, bool withId);
+
+    // A read transaction on FDConn for as long as it lives (see Connection::beginReading): the
+    // keys read at the first lookup answer every lookup until it ends.
+    class Reading {
+    public:
+        explicit Reading(ScriptStore& store);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+
+    private:
+        ScriptStore& store_;
+    };
 
     // The keys of this visit of the list; dropped when the list closes.
     const LibraryIndex& libraryIndex() const { return libraries_; }

@@ -285,3 +285,65 @@ TEST_F(LibraryIndexTest, AReadOnlyConnectionRunsTheStatements) {
     EXPECT_EQ(lookUp("nope"), std::make_pair(QString(), true));
     EXPECT_FALSE(store->libraryIndex().ready());
 }
+
+// A read transaction holds the file in one state, so a read-only connection may answer from the
+// keys too: with the row and its id, as the lookup statement and the id statement would, and
+// with what a writer commits meanwhile unseen by both.
+TEST_F(LibraryIndexTest, AReadTransactionLetsAReadOnlyConnectionUseTheKeys) {
+    using tv::store::FS_IdFromDB;
+    makeStore();
+    ExecSql(dbPath, MixedRows);
+    store->FDConn.setReadOnly(true);
+    EXPECT_FALSE(store->findIndexed("dup", true));
+    {
+        const tv::store::ScriptStore::Reading reading(*store);
+        EXPECT_EQ(statement("one"), "its_lib 1"); // connects: the keys are read on an open file
+        for (const QString key : {"Dup", "42", "blob", "one", "MIXED", "БИБЛ", "nullscript",
+                                  "blank", "trim", "O'Brien", "missing", "two"}) {
+            const auto hit = store->findIndexed(key, true);
+            ASSERT_TRUE(hit) << key.toStdString();
+            EXPECT_EQ(hit->text, statement(key)) << key.toStdString();
+            EXPECT_EQ(hit->id, FS_IdFromDB(&store->qTMP, key, true, &notifier))
+                << key.toStdString();
+            EXPECT_EQ(hit->found, hit->id.has_value()) << key.toStdString();
+        }
+        EXPECT_FALSE(store->findIndexed("  ", true)); // blank: nothing to look up at all
+        // The shared lock keeps writers out of a rollback-journal store until the end.
+        EXPECT_NE(RunShell(dbPath, "UPDATE fs_scripts SET fs_script = 'new' WHERE id = 16")
+                      .exitCode,
+                  0);
+    }
+    EXPECT_FALSE(store->libraryIndex().ready());
+    EXPECT_EQ(RunShell(dbPath, "UPDATE fs_scripts SET fs_script = 'new' WHERE id = 16").exitCode,
+              0);
+    EXPECT_EQ(store->loadLibrary("one"), "new");
+    EXPECT_TRUE(notifier.messages.isEmpty());
+}
+
+TEST_F(LibraryIndexTest, AReadTransactionOnAWalStoreKeepsItsOwnState) {
+    makeStore({{1, "Lib_A", 1, "text A"}});
+    CommitInWal(dbPath, "INSERT INTO fs_scripts (npp, mnemocode, its_lib, fs_script, "
+                        "mnemocode_lc) VALUES (2, 'Lib_B', 1, 'text B', 'lib_b')");
+    store->FDConn.setReadOnly(true);
+    {
+        const tv::store::ScriptStore::Reading reading(*store);
+        EXPECT_EQ(statement("lib_b"), "text B");
+        ASSERT_TRUE(store->findIndexed("lib_b", false));
+        EXPECT_EQ(store->findIndexed("lib_b", false)->text, "text B");
+        // A writer commits meanwhile; both ways of looking up still see the state read first.
+        ASSERT_EQ(RunShell(dbPath, "UPDATE fs_scripts SET fs_script = 'changed'; INSERT INTO "
+                                   "fs_scripts (npp, mnemocode, its_lib, fs_script, mnemocode_lc) "
+                                   "VALUES (3, 'Lib_C', 1, 'text C', 'lib_c')")
+                      .exitCode,
+                  0);
+        for (const char* key : {"lib_a", "lib_b", "lib_c"}) {
+            EXPECT_EQ(store->findIndexed(key, false)->text, statement(key)) << key;
+        }
+        EXPECT_EQ(statement("lib_a"), "text A");
+        EXPECT_EQ(statement("lib_c"), "");
+    }
+    const tv::store::ScriptStore::Reading again(*store);
+    ASSERT_TRUE(store->findIndexed("lib_c", false));
+    EXPECT_EQ(store->findIndexed("lib_c", false)->text, "text C");
+    EXPECT_EQ(store->findIndexed("lib_a", false)->text, "changed");
+}
