@@ -81,7 +81,7 @@ echo "Start-up until shown and idle, $runs runs each, alternating, under Xvfb:"
 summary "minimal Qt Widgets program" "$work/minimal"
 summary "Trelvane start-up steps" "$work/trelvane"
 awk -v a="$(median "$work/trelvane")" -v b="$(median "$work/minimal")" \
-    'BEGIN {printf "ratio of medians: %.2f (target <= 1.5)\n", a / b}'
+    'BEGIN {printf "ratio of medians: %.2f (target <= 1.4)\n", a / b}'
 echo "Launch until the window is mapped (seen from outside by xev), $runs runs each:"
 summary "minimal Qt Widgets program" "$work/minimal_mapped"
 summary "Trelvane (the program itself)" "$work/trelvane_mapped"

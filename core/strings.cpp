@@ -19,6 +19,20 @@ bool isBlank(QChar c) {
     return c.unicode() <= 0x20;
 }
 
+// The tables' entries, for texts too short to pay for building them.
+char16_t upperOf(char16_t u) {
+    if (QChar::isSurrogate(u))
+        return u;
+    const char32_t up = QChar::toUpper(char32_t(u));
+    return up <= 0xFFFF ? char16_t(up) : u;
+}
+char16_t lowerOf(char16_t u) {
+    if (QChar::isSurrogate(u))
+        return u;
+    const char32_t lo = QChar::toLower(char32_t(u));
+    return lo <= 0xFFFF ? char16_t(lo) : u;
+}
+
 // One-to-one case tables over every UTF-16 code unit, built once. Surrogate halves and
 // units whose simple mapping leaves the BMP map to themselves.
 struct CaseTables {
@@ -29,11 +43,8 @@ struct CaseTables {
 
     CaseTables() {
         for (char32_t u = 0; u < 65536; ++u) {
-            const bool surrogate = QChar::isSurrogate(u);
-            const char32_t up = surrogate ? u : QChar::toUpper(u);
-            const char32_t lo = surrogate ? u : QChar::toLower(u);
-            upper[u] = char16_t(up <= 0xFFFF ? up : u);
-            lower[u] = char16_t(lo <= 0xFFFF ? lo : u);
+            upper[u] = upperOf(char16_t(u));
+            lower[u] = lowerOf(char16_t(u));
         }
         for (char32_t u = 0; u < 65536; ++u) {
             auto& n = upperPreimages[upper[u]];
@@ -43,17 +54,21 @@ struct CaseTables {
     }
 };
 
+// Below this length a text is mapped unit by unit without the tables.
+constexpr qsizetype ShortText = 256;
+
 const CaseTables& caseTables() {
     static const auto tables = std::make_unique<CaseTables>();
     return *tables;
 }
 
-QString mapEach(const QString& s, const std::array<char16_t, 65536>& table) {
+// map: a function from code unit to code unit.
+template <class Map> QString mapEach(const QString& s, Map map) {
     QString out(s.size(), Qt::Uninitialized);
     const QChar* src = s.constData();
     QChar* dst = out.data();
     for (qsizetype i = 0; i < s.size(); ++i)
-        dst[i] = QChar(table[src[i].unicode()]);
+        dst[i] = QChar(map(src[i].unicode()));
     return out;
 }
 
@@ -148,15 +163,25 @@ const char16_t* UpperTable() {
 }
 
 QString UpperCase(const QString& s) {
-    return mapEach(s, caseTables().upper);
+    if (s.size() < ShortText)
+        return mapEach(s, upperOf);
+    return mapEach(s, [&upper = caseTables().upper](char16_t u) { return upper[u]; });
 }
 QString LowerCase(const QString& s) {
-    return mapEach(s, caseTables().lower);
+    if (s.size() < ShortText)
+        return mapEach(s, lowerOf);
+    return mapEach(s, [&lower = caseTables().lower](char16_t u) { return lower[u]; });
 }
 
 bool SameText(QStringView a, QStringView b) {
     if (a.size() != b.size())
         return false;
+    if (a.size() < ShortText) {
+        for (qsizetype i = 0; i < a.size(); ++i)
+            if (upperOf(a[i].unicode()) != upperOf(b[i].unicode()))
+                return false;
+        return true;
+    }
     const auto& upper = caseTables().upper;
     for (qsizetype i = 0; i < a.size(); ++i)
         if (upper[a[i].unicode()] != upper[b[i].unicode()])

@@ -45,17 +45,25 @@ long bytesIn(const QString& text, qsizetype units) {
 
 } // namespace
 
-FindBar::FindBar(EditorPane* pane)
-    : QFrame(pane), pane_(pane), text_(new QLineEdit), matchCase_(new QCheckBox),
-      wholeWord_(new QCheckBox), status_(new QLabel) {
+FindBar::FindBar(EditorPane* pane) : QFrame(pane), pane_(pane) {
     setObjectName(QStringLiteral("findBar"));
     setFrameStyle(QFrame::NoFrame);
+    pane->editor()->installEventFilter(this);
+    hide();
+    pane->layout()->addWidget(this);
+}
+
+FindBar& FindBar::built() {
+    if (text_)
+        return *this;
+    text_ = new QLineEdit;
     text_->setObjectName(QStringLiteral("findText"));
     text_->setClearButtonEnabled(true);
+    matchCase_ = new QCheckBox(QStringLiteral("Учитывать регистр"));
     matchCase_->setObjectName(QStringLiteral("findMatchCase"));
-    matchCase_->setText(QStringLiteral("Учитывать регистр"));
+    wholeWord_ = new QCheckBox(QStringLiteral("Слово целиком"));
     wholeWord_->setObjectName(QStringLiteral("findWholeWord"));
-    wholeWord_->setText(QStringLiteral("Слово целиком"));
+    status_ = new QLabel;
     status_->setObjectName(QStringLiteral("findStatus"));
 
     QToolButton* next = makeButton("findNext", QStringLiteral("Найти далее (F3)"));
@@ -84,11 +92,8 @@ FindBar::FindBar(EditorPane* pane)
     connect(next, &QToolButton::clicked, this, &FindBar::findNext);
     connect(previous, &QToolButton::clicked, this, &FindBar::findPrevious);
     connect(closer, &QToolButton::clicked, this, &FindBar::close);
-
     text_->installEventFilter(this);
-    pane->editor()->installEventFilter(this);
-    hide();
-    pane->layout()->addWidget(this);
+    return *this;
 }
 
 FindBar* FindBar::of(const EditorPane* pane) {
@@ -96,6 +101,7 @@ FindBar* FindBar::of(const EditorPane* pane) {
 }
 
 void FindBar::open() {
+    built();
     const QString selected = pane_->editor()->selectedText();
     if (!selected.isEmpty() && !selected.contains(u'\n') && !selected.contains(u'\r'))
         text_->setText(selected);
@@ -119,6 +125,7 @@ bool FindBar::findPrevious() {
 }
 
 bool FindBar::find(bool forward) {
+    built();
     QsciScintilla* editor = pane_->editor();
     const QByteArray bytes = documentBytes(editor);
     const QString text = QString::fromUtf8(bytes);

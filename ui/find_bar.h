@@ -32,22 +32,25 @@ public:
     bool findNext();
     bool findPrevious();
 
-    QLineEdit* textField() const { return text_; }
-    QCheckBox* matchCase() const { return matchCase_; }
-    QCheckBox* wholeWord() const { return wholeWord_; }
-    QLabel* status() const { return status_; }
+    // The bar's fields, built at the first call that needs them (a window opens with four
+    // bars, most of them never used).
+    QLineEdit* textField() { return built().text_; }
+    QCheckBox* matchCase() { return built().matchCase_; }
+    QCheckBox* wholeWord() { return built().wholeWord_; }
+    QLabel* status() { return built().status_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    FindBar& built();
     bool find(bool forward);
 
     EditorPane* pane_;
-    QLineEdit* text_;
-    QCheckBox* matchCase_;
-    QCheckBox* wholeWord_;
-    QLabel* status_;
+    QLineEdit* text_ = nullptr;
+    QCheckBox* matchCase_ = nullptr;
+    QCheckBox* wholeWord_ = nullptr;
+    QLabel* status_ = nullptr;
 };
 
 } // namespace tv
