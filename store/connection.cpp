@@ -43,7 +43,9 @@ void Connection::open() {
     if (!path.startsWith('/'))
         throw EngineError(SQLITE_CANTOPEN);
     sqlite3* raw = nullptr;
-    const int flags = readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    // Serialized: statements may be finalized on the releasing thread.
+    const int flags = SQLITE_OPEN_FULLMUTEX |
+                      (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(path.constData(), &raw, flags, nullptr);
     DbHandle db(raw); // closes the handle again on every failure below
     if (rc != SQLITE_OK)
@@ -77,6 +79,7 @@ void Connection::applySettings(sqlite3* db) {
 }
 
 void Connection::close() {
+    releases_.wait();
     cache_.clear();
     db_.reset();
     reading_ = false; // the transaction ended with the handle
@@ -97,6 +100,12 @@ void Connection::endReading() {
     if (db_ && !sqlite3_get_autocommit(db_.get()) &&
         sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Connection::releaseLater(std::shared_ptr<void> garbage) {
+    if (sqlite3_threadsafe() == 0)
+        return; // an engine built without mutexes: garbage goes here and now
+    releases_.release(std::move(garbage));
 }
 
 StmtHandle Connection::acquire(const QByteArray& sql) {

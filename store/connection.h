@@ -3,6 +3,7 @@
 // The connection to the script store: one SQLite database file, opened on first use.
 
 #include "core/line_list.h"
+#include "store/background_release.h"
 #include "store/sqlite_handles.h"
 
 #include <QByteArray>
@@ -55,6 +56,11 @@ public:
     void endReading();
     bool reading() const { return reading_; }
 
+    // Destroys garbage (statements of this connection, values read through them) on a thread of
+    // its own, since freeing what a large sort held takes long; the engine serializes the calls
+    // on the connection meanwhile. close() waits until all of it is gone.
+    void releaseLater(std::shared_ptr<void> garbage);
+
 private:
     // The statement cache, for the queries on this connection alone.
     friend class Query;
@@ -76,6 +82,7 @@ private:
     // Statements are declared after the handle so they are finalized before it closes.
     DbHandle db_;
     std::vector<std::pair<QByteArray, StmtHandle>> cache_;
+    BackgroundRelease releases_;
 };
 
 } // namespace tv::store

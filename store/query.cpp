@@ -114,7 +114,8 @@ void Query::close() {
 }
 
 void Query::dropRows() {
-    keyed_.reset();
+    if (keyed_)
+        connection_->releaseLater(std::move(keyed_)); // its sort may hold many megabytes
     rowids_.clear();
     rowids_.shrink_to_fit();
     values_.clear();

@@ -212,3 +212,31 @@ TEST_F(KeyedList, LongFieldsAreReadOnlyForTheRowAskedFor) {
     q.setCurrentRow(0);
     EXPECT_EQ(q.fieldByName(u"fs_script").asString(), "Script");
 }
+
+// Closing the list leaves its sort to be freed on another thread. The list opens again at
+// once with the same rows, and closing the connection waits for that thread, so the file's
+// lock is gone when it returns.
+TEST_F(KeyedList, ASortFreedAfterClosingNeverHoldsTheStore) {
+    QList<ScriptRow> rows;
+    for (int i = 0; i < 3000; ++i)
+        rows << ScriptRow{(i * 7919) % 1000, QStringLiteral("M%1").arg(i), int(i % 5 == 0),
+                          QStringLiteral("script %1").arg(i)};
+    makeStore(rows);
+    Query& q = store->qScr;
+    q.open();
+    ASSERT_TRUE(q.keyed());
+    const Rows first = allRows(q);
+    for (int visit = 0; visit < 20; ++visit) {
+        q.close();
+        q.open();
+    }
+    EXPECT_EQ(allRows(q), first);
+    q.close();
+    store->FDConn.close();
+    EXPECT_EQ(RunShell(dbPath, "UPDATE fs_scripts SET npp = npp + 1").exitCode, 0);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 50);
+    q.close(); // the store goes with the sort still being freed
+    store.reset();
+    EXPECT_EQ(RunShell(dbPath, "UPDATE fs_scripts SET npp = npp + 1").exitCode, 0);
+}

@@ -1,0 +1,41 @@
+#include "store/background_release.h"
+
+namespace tv::store {
+
+void BackgroundRelease::release(std::shared_ptr<void> garbage) {
+    {
+        const std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(garbage));
+    }
+    if (!thread_.joinable())
+        thread_ = std::thread([this] { run(); });
+    wake_.notify_one();
+}
+
+void BackgroundRelease::wait() {
+    if (!thread_.joinable())
+        return;
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+    stopping_ = false;
+}
+
+void BackgroundRelease::run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+        if (queue_.empty())
+            return; // stopping, with nothing left
+        std::shared_ptr<void> garbage = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        garbage.reset();
+        lock.lock();
+    }
+}
+
+} // namespace tv::store
