@@ -16,7 +16,9 @@
 // made in a temporary folder under /tmp and removed at the end.
 // Usage: store_floor_bench [--million] [--big-mib N] [--quick]
 //        store_floor_bench --probe <what> <store>   (child: one run, prints its figures)
-//        store_floor_bench --time <what> <store>    (nine runs on a store at hand, the median)
+//        store_floor_bench --time <what> <store>    (nine runs on a store at hand, the median;
+//                                                    "close" times leaving the tab)
+//        store_floor_bench --build <rows> <store>   (makes a realistic store to time)
 
 #include "bench/floors.h"
 #include "bench/peak_probe.h"
@@ -71,6 +73,8 @@ Timing oursClose(const QString& path) {
 Timing runOne(const std::string& what, const QString& path) {
     if (what == "ours")
         return oursFirstScript(path);
+    if (what == "close")
+        return oursClose(path);
     if (what == "ours-open")
         return oursFirstScript(path, false);
     if (what == "statement")
@@ -362,6 +366,10 @@ int main(int argc, char** argv) {
         runOne(argv[2], QString::fromLocal8Bit(argv[3]));
         sampler.stop();
         std::printf("%ld %lld\n", bench::PeakKiB(), sampler.peakBytes());
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--build") == 0) {
+        bench::BuildRealisticStore(QString::fromLocal8Bit(argv[3]), std::atoi(argv[2]));
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--time") == 0) {

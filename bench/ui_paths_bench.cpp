@@ -2,7 +2,7 @@
 // run:
 //   - the file-system tab's parse of a 10 MiB script, click to result shown, against the
 //     expansion alone plus one load of the same text into a plain QScintilla editor; peak
-//     memory added beside what that plain load adds;
+//     memory added beside what that plain load adds, in process and in fresh processes;
 //   - the database tab's parse of a uses section of 10,000 entries against the resolution and
 //     expansion alone (no window), on the same store;
 //   - switching to the database tab (first script shown) on a store of 10,000 rows.
@@ -19,11 +19,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <Qsci/qsciscintilla.h>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -131,6 +134,58 @@ void fileSystemParse() {
     report("file-system parse, 10 MiB", ours, floor, true);
 }
 
+// One run in a fresh process, so no heap freed by an earlier run is reused: prints the peak
+// memory the run added, in MiB. "ours" clicks the parse button of a shown window whose source
+// pane holds the script; "floor" expands the script and loads it into a plain editor.
+int fileSystemParseChild(const QString& what) {
+    QTemporaryDir dir;
+    SilentNotifier notifier;
+    const QString text = bigScript(10 << 20);
+    std::function<void()> run;
+    std::unique_ptr<tv::TfMain> window;
+    if (what == "ours") {
+        window = std::make_unique<tv::TfMain>(dir.path() + "/Trelvane", &notifier);
+        window->show();
+        child<tv::EditorPane>(*window, "fsSyntaxMemo1")->setText(text);
+        auto* button = child<QAbstractButton>(*window, "SpeedButton1");
+        run = [button] { button->click(); };
+    } else {
+        tv::LineList vars(tv::EnvVars_Defaults());
+        tv::EnvVars_Init(vars, dir.path() + "/Trelvane");
+        run = [&text, &vars] {
+            const QString expanded = tv::tarvBase_Main_Script_EnvVars_Prepare(text, &vars);
+            QsciScintilla plain;
+            plain.setUtf8(true);
+            plain.setText(expanded);
+            plain.show();
+            QCoreApplication::processEvents();
+        };
+    }
+    const Measure m = measure(1, run);
+    std::printf("%.1f\n", m.addedMiB);
+    return 0;
+}
+
+double childMiB(const char* what) {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {"--fs-child", what});
+    child.waitForFinished(-1);
+    return child.readAllStandardOutput().trimmed().toDouble();
+}
+
+void fileSystemParseFreshProcesses(int runs) {
+    std::vector<double> ours, floor;
+    for (int i = 0; i < runs; ++i) {
+        ours.push_back(childMiB("ours"));
+        floor.push_back(childMiB("floor"));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(floor.begin(), floor.end());
+    const double a = ours[ours.size() / 2], b = floor[floor.size() / 2];
+    std::printf("%-44s %9.1f MiB floor %9.1f MiB ratio %.2f (median of %d fresh processes each)\n",
+                "  peak memory added, fresh processes", a, b, a / b, runs);
+}
+
 void databaseParse(int entries) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
@@ -190,7 +245,10 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--fs-child") == 0)
+        return fileSystemParseChild(QString::fromLatin1(argv[2]));
     fileSystemParse();
+    fileSystemParseFreshProcesses(5);
     databaseParse(1000);
     databaseParse(10000);
     tabSwitch(10000);

@@ -51,7 +51,8 @@ class Exporter {
 public:
     Exporter(store::ScriptStore& store, StderrNotifier& notifier, const LineList& vars,
              const Options& o)
-        : source_(store, notifier, vars, {o.deep, o.dryRun}), vars_(vars), o_(o) {}
+        : files_(o.dryRun), source_(store, notifier, vars, {o.deep, o.dryRun}, files_),
+          vars_(vars), o_(o) {}
 
     // The walk and the expansion over one script's lines, as the parse button runs them.
     ExportRecord run(const store::ScriptListRow& row) {
@@ -70,8 +71,10 @@ public:
     }
 
     const LineList& script() const { return script_; }
+    RunFiles& files() { return files_; }
 
 private:
+    RunFiles files_;
     ExportSource source_;
     const LineList& vars_;
     const Options& o_;
@@ -80,7 +83,7 @@ private:
 
 // --all: the script's result into DIR/<mnemocode>.pas, saved as a library file is.
 void writeToFolder(ExportRecord& record, const LineList& script, const QString& dir,
-                   QSet<QString>& taken, bool dryRun) {
+                   QSet<QString>& taken, RunFiles& files) {
     const QString& name = record.mnemocode;
     if (Trim(name).isEmpty() || !IsPlainFileName(name)) {
         record.walk.warnings.push_back(
@@ -94,7 +97,7 @@ void writeToFolder(ExportRecord& record, const LineList& script, const QString& 
              QStringLiteral("replaces the file of an earlier script: %1").arg(path)});
     taken.insert(path);
     record.output = path;
-    record.outputBytes = SaveLines(path, script, dryRun);
+    record.outputBytes = files.save(path, script);
 }
 
 // One script: its text to -o OUT or standard output, into the record under --json.
@@ -149,7 +152,7 @@ int RunExport(const Options& o) {
     for (const store::ScriptListRow& row : rows) {
         ExportRecord record = exporter.run(row);
         if (o.all)
-            writeToFolder(record, exporter.script(), dir, taken, o.dryRun);
+            writeToFolder(record, exporter.script(), dir, taken, exporter.files());
         else
             writeOutput(record, exporter.script(), o);
         warnings += PrintWarnings(record.walk);

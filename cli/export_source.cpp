@@ -2,23 +2,45 @@
 
 #include "core/env_vars.h"
 #include "core/expansion.h"
+#include "core/safe_file.h"
 #include "core/save_encoding.h"
 #include "core/strings.h"
 #include "store/single_value.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <algorithm>
 
 namespace tv::cli {
 
-qint64 SaveLines(const QString& path, const LineList& lines, bool dryRun) {
-    if (dryRun)
-        return SaveEncoding::system().encode(lines.text()).size();
-    return SaveLibraryFile(path, lines);
+qint64 RunFiles::save(const QString& path, const LineList& lines) {
+    const QByteArray bytes = SaveEncoding::system().encode(lines.text());
+    if (dryRun_)
+        return bytes.size();
+    const QString at = key(path);
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    if (written_.value(at) == digest)
+        return bytes.size();
+    written_.remove(at); // a failed write leaves the file as nobody knows
+    WriteFileReplacing(path, bytes);
+    written_.insert(at, digest);
+    return bytes.size();
+}
+
+QString RunFiles::key(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString folder = path.left(slash + 1);
+    auto it = folders_.constFind(folder);
+    if (it == folders_.constEnd()) {
+        const QString resolved = QFileInfo(folder).canonicalFilePath();
+        it = folders_.insert(folder, resolved.isEmpty() ? folder : resolved + u'/');
+    }
+    return *it + path.mid(slash + 1);
 }
 
 ExportSource::ExportSource(store::ScriptStore& store, Notifier& notifier, const LineList& vars,
-                           Mode mode)
-    : store_(store), notifier_(notifier), vars_(vars), mode_(mode) {}
+                           Mode mode, RunFiles& files)
+    : store_(store), notifier_(notifier), vars_(vars), mode_(mode), files_(files) {}
 
 QString ExportSource::loadLibrary(const QString& sMnemo) {
     return store_.loadLibrary(sMnemo);
@@ -100,7 +122,7 @@ std::optional<qint64> ExportSource::saveLibrary(const QString& path, const LineL
             return std::nullopt; // written once, with its section resolved
         written_.insert(path);
     }
-    return SaveLines(path, lines, mode_.dryRun);
+    return files_.save(path, lines);
 }
 
 } // namespace tv::cli

@@ -16,8 +16,23 @@
 
 namespace tv::cli {
 
-// A file's bytes as LineList::saveToFile writes them: written, or under dryRun only counted.
-qint64 SaveLines(const QString& path, const LineList& lines, bool dryRun);
+// The files of one run, written as LineList::saveToFile writes them, or under dryRun only
+// counted. A file that this run already wrote with the same bytes is not written again: the
+// libraries that many scripts name are written once.
+class RunFiles {
+public:
+    explicit RunFiles(bool dryRun) : dryRun_(dryRun) {}
+    // The bytes the file holds. Raises what LineList::saveToFile raises.
+    qint64 save(const QString& path, const LineList& lines);
+
+private:
+    // The path with its folder's links resolved, so that two names of one file are one key.
+    QString key(const QString& path);
+
+    bool dryRun_;
+    QHash<QString, QString> folders_;     // folder as named -> as resolved
+    QHash<QString, QByteArray> written_;  // key -> digest of the bytes this run wrote there
+};
 
 class ExportSource : public LibrarySource {
 public:
@@ -26,7 +41,8 @@ public:
         bool dryRun = false;
     };
     // vars must outlive the source; notifier shows a failed lookup's statement.
-    ExportSource(store::ScriptStore& store, Notifier& notifier, const LineList& vars, Mode mode);
+    ExportSource(store::ScriptStore& store, Notifier& notifier, const LineList& vars, Mode mode,
+                 RunFiles& files);
 
     // The record that --deep's walks of the libraries append to: the current script's.
     void setRecord(WalkResult* record) { record_ = record; }
@@ -51,6 +67,7 @@ private:
     Notifier& notifier_;
     const LineList& vars_;
     Mode mode_;
+    RunFiles& files_;
     WalkResult* record_ = nullptr;
     std::vector<Open> open_;
     QHash<QString, LibraryScript> resolved_; // by lower-cased mnemocode, under --deep

@@ -105,17 +105,21 @@ void Query::close() {
     if (beforeClose_)
         beforeClose_(*this);
     active_ = false;
+    // Freed last, on the connection's releasing thread: its sort may hold many megabytes, and
+    // the engine lets nobody else use the connection while it frees them.
+    std::unique_ptr<KeyedRows> keyed = std::move(keyed_);
     dropRows();
     releaseStatement();
     if (observer_)
         observer_->queryClosed(*this);
     if (afterClose_)
         afterClose_(*this);
+    if (keyed)
+        connection_->releaseLater(std::move(keyed));
 }
 
 void Query::dropRows() {
-    if (keyed_)
-        connection_->releaseLater(std::move(keyed_)); // its sort may hold many megabytes
+    keyed_.reset();
     rowids_.clear();
     rowids_.shrink_to_fit();
     values_.clear();
