@@ -4,13 +4,15 @@
 //   perl doing the same case-insensitive substitutions and dropping the same trailing blanks
 //   (the macros' names are ASCII, so perl's case folding and ours agree); outputs identical.
 // - `export --all` over a store of 10,000 rows (1,000 scripts, each naming 10 of 9,000
-//   libraries) against one narrow scan of the library keys plus one write of the same files.
+//   libraries) against one narrow scan of the library keys plus one write of the same files,
+//   plainly and as the program writes every file (temporary, fsync, rename).
 //
 //   cli_bench [expand|export] [PATH-OF-trelvane-cli]   (default: both; the program beside this
 //                                                       one)
 
 #include "bench/bench_store.h"
 #include "bench/script_text.h"
+#include "core/safe_file.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -176,8 +178,16 @@ std::vector<FileBytes> filesIn(const QString& folder) {
     return files;
 }
 
-// One narrow scan of the library keys into a map, then each file written once.
-double floorRun(const QString& db, const std::vector<FileBytes>& files, const QString& out) {
+// Each file written once as the program's writer writes every file: a hidden temporary in the
+// target's folder, flushed to disk, renamed over the target.
+void writeDurably(const QString& path, const QByteArray& bytes) {
+    tv::WriteFileReplacing(path, bytes);
+}
+
+// One narrow scan of the library keys into a map, then each file written once (durably when
+// asked, as the program writes).
+double floorRun(const QString& db, const std::vector<FileBytes>& files, const QString& out,
+                bool durable) {
     QDir(out).removeRecursively();
     QDir().mkpath(out);
     return timed([&] {
@@ -198,6 +208,10 @@ double floorRun(const QString& db, const std::vector<FileBytes>& files, const QS
         if (keys.size() != kLibraries)
             std::exit(1);
         for (const FileBytes& f : files) {
+            if (durable) {
+                writeDurably(out + "/" + f.name, f.bytes);
+                continue;
+            }
             QFile file(out + "/" + f.name);
             if (!file.open(QIODevice::WriteOnly) || file.write(f.bytes) != f.bytes.size())
                 std::exit(1);
@@ -226,17 +240,21 @@ void benchExportAll(const QString& cli, const QString& dir) {
         std::fprintf(stderr, "export --all wrote %zu scripts\n", files.size() - libraries);
         std::exit(1);
     }
-    double tFloor = 1e30;
-    for (int round = 0; round < 5; ++round)
-        tFloor = std::min(tFloor, floorRun(db, files, dir + "/floor"));
+    double tFloor = 1e30, tDurable = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        tFloor = std::min(tFloor, floorRun(db, files, dir + "/floor", false));
+        tDurable = std::min(tDurable, floorRun(db, files, dir + "/floor", true));
+    }
     std::printf("export --all, %d rows (%d scripts naming %d of %d libraries each), %zu library "
                 "files and %d scripts written:\n",
                 kScripts + kLibraries, kScripts, kRefsPerScript, kLibraries, libraries, kScripts);
     std::printf("  key scan + one write of the files  %8.3f s   (floor, best of 5)\n", tFloor);
+    std::printf("  the same, each file written durably  %8.3f s   (floor, best of 5: temporary, "
+                "fsync, rename)\n",
+                tDurable);
     std::printf("  trelvane-cli export --all          %8.3f s   (best of 2)\n", tOurs);
-    std::printf("  trelvane-cli / floor = %.1fx (today's figure; the target, at most 1.5x, "
-                "belongs to the lookups of a later step)\n",
-                tOurs / tFloor);
+    std::printf("  trelvane-cli / floor = %.1fx; / durable floor = %.2fx (target 1.5)\n",
+                tOurs / tFloor, tOurs / tDurable);
 }
 
 } // namespace

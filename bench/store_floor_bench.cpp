@@ -19,6 +19,7 @@
 //        store_floor_bench --time <what> <store>    (nine runs on a store at hand, the median;
 //                                                    "close" times leaving the tab)
 //        store_floor_bench --build <rows> <store>   (makes a realistic store to time)
+//        store_floor_bench --leave <store> <small store>   ((b) on stores at hand)
 
 #include "bench/floors.h"
 #include "bench/peak_probe.h"
@@ -366,6 +367,10 @@ int main(int argc, char** argv) {
         runOne(argv[2], QString::fromLocal8Bit(argv[3]));
         sampler.stop();
         std::printf("%ld %lld\n", bench::PeakKiB(), sampler.peakBytes());
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--leave") == 0) {
+        leavingTheTab(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), 27);
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--build") == 0) {

@@ -7,9 +7,13 @@ void BackgroundRelease::release(std::shared_ptr<void> garbage) {
         const std::lock_guard lock(mutex_);
         queue_.push_back(std::move(garbage));
     }
+    start();
+    wake_.notify_one();
+}
+
+void BackgroundRelease::start() {
     if (!thread_.joinable())
         thread_ = std::thread([this] { run(); });
-    wake_.notify_one();
 }
 
 void BackgroundRelease::wait() {

@@ -18,6 +18,8 @@ public:
     BackgroundRelease& operator=(const BackgroundRelease&) = delete;
     ~BackgroundRelease() { wait(); }
 
+    // Starts the thread ahead of the first release, so that releasing never waits for it.
+    void start();
     // Destroys garbage on the thread, starting it when idle. Whatever garbage holds must be
     // safe to destroy from another thread (statements of a connection the engine serializes).
     void release(std::shared_ptr<void> garbage);

@@ -54,6 +54,9 @@ void Connection::open() {
     // frames stay where they are instead of being checkpointed into the store.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
     applySettings(db.get());
+    // Only a writable connection lists by sorted keys, whose sorts go to the releasing thread.
+    if (!readOnly_ && sqlite3_threadsafe() != 0)
+        releases_.start();
     if (reading_)
         exec(db.get(), "BEGIN");
     db_ = std::move(db);
