@@ -143,6 +143,7 @@ int fileSystemParseChild(const QString& what) {
     const QString text = bigScript(10 << 20);
     std::function<void()> run;
     std::unique_ptr<tv::TfMain> window;
+    tv::LineList vars(tv::EnvVars_Defaults());
     if (what == "ours") {
         window = std::make_unique<tv::TfMain>(dir.path() + "/Trelvane", &notifier);
         window->show();
@@ -150,7 +151,6 @@ int fileSystemParseChild(const QString& what) {
         auto* button = child<QAbstractButton>(*window, "SpeedButton1");
         run = [button] { button->click(); };
     } else {
-        tv::LineList vars(tv::EnvVars_Defaults());
         tv::EnvVars_Init(vars, dir.path() + "/Trelvane");
         run = [&text, &vars] {
             const QString expanded = tv::tarvBase_Main_Script_EnvVars_Prepare(text, &vars);
