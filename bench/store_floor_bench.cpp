@@ -6,7 +6,8 @@
 //      the keys and one sequential read of the file; peak memory and the peak size of the
 //      engine's temporaries (SQLITE_TMPDIR, a fresh folder) beside each, from a child process
 //      per measurement; target: at most 1.3 times LIMIT 50;
-//  (b) leaving the tab (closing the list) against leaving it at 1,000 rows; target 1.2 times;
+//  (b) leaving the tab (closing the list) against leaving it at 1,000 rows, the caches evicted
+//      alike before each; target 1.2 times;
 //  (c) a parse whose uses section names 20 libraries (4 of them missing): the first in a visit
 //      against one narrow scan of the library keys, target 1.5 times; the second in the same
 //      visit against writing the same files, target 1.2 times;
@@ -62,9 +63,20 @@ Timing oursFirstScript(const QString& path, bool readScript = true) {
     return bench::Since(t0);
 }
 
+// Evicts the processor's caches alike at every size, as whatever the user does between opening
+// the tab and leaving it would: otherwise a larger opening leaves colder caches to the close.
+void coolCaches() {
+    static std::vector<char> buffer(64 << 20, 1);
+    std::size_t sum = 0;
+    for (std::size_t i = 0; i < buffer.size(); i += 64)
+        sum += std::size_t(buffer[i]++);
+    bench::Sink += sum;
+}
+
 Timing oursClose(const QString& path) {
     auto store = newStore(path);
     store->qScr.open();
+    coolCaches();
     const bench::Mark t0 = bench::Now();
     store->qScr.close();
     return bench::Since(t0);

@@ -1,5 +1,8 @@
 #include "store/background_release.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 namespace tv::store {
 
 void BackgroundRelease::release(std::shared_ptr<void> garbage) {
@@ -29,6 +32,10 @@ void BackgroundRelease::wait() {
 }
 
 void BackgroundRelease::run() {
+    // The thread runs only when nothing else wants the processor: woken on a busy machine, it
+    // must not take the releasing thread's place.
+    const sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });

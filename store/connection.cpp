@@ -82,6 +82,7 @@ void Connection::applySettings(sqlite3* db) {
 }
 
 void Connection::close() {
+    releasePending();
     releases_.wait();
     cache_.clear();
     db_.reset();
@@ -108,10 +109,17 @@ void Connection::endReading() {
 void Connection::releaseLater(std::shared_ptr<void> garbage) {
     if (sqlite3_threadsafe() == 0)
         return; // an engine built without mutexes: garbage goes here and now
-    releases_.release(std::move(garbage));
+    pending_.push_back(std::move(garbage));
+}
+
+void Connection::releasePending() {
+    for (std::shared_ptr<void>& garbage : pending_)
+        releases_.release(std::move(garbage));
+    pending_.clear();
 }
 
 StmtHandle Connection::acquire(const QByteArray& sql) {
+    releasePending();
     open();
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
         if (it->first == sql) {

@@ -56,10 +56,15 @@ public:
     void endReading();
     bool reading() const { return reading_; }
 
-    // Destroys garbage (statements of this connection, values read through them) on a thread of
-    // its own, since freeing what a large sort held takes long; the engine serializes the calls
-    // on the connection meanwhile. close() waits until all of it is gone.
+    // Sets garbage aside (statements of this connection, values read through them): freeing
+    // what a large sort held takes long, so closing a list does not wait for it.
     void releaseLater(std::shared_ptr<void> garbage);
+    // Frees what was set aside on a thread of its own that runs only when the processor is
+    // otherwise idle; the engine serializes the calls on the connection meanwhile. Runs before
+    // the next statement is acquired (so two visits' sorts are never held at once) and at
+    // close(), which waits until all of it is gone; an owner with an event loop calls it once
+    // the work at hand is done.
+    void releasePending();
 
 private:
     // The statement cache, for the queries on this connection alone.
@@ -82,6 +87,7 @@ private:
     // Statements are declared after the handle so they are finalized before it closes.
     DbHandle db_;
     std::vector<std::pair<QByteArray, StmtHandle>> cache_;
+    std::vector<std::shared_ptr<void>> pending_;
     BackgroundRelease releases_;
 };
 

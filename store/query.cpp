@@ -105,17 +105,26 @@ void Query::close() {
     if (beforeClose_)
         beforeClose_(*this);
     active_ = false;
-    // Freed last, on the connection's releasing thread: its sort may hold many megabytes, and
-    // the engine lets nobody else use the connection while it frees them.
-    std::unique_ptr<KeyedRows> keyed = std::move(keyed_);
+    // The rows read by id are set aside last, to be freed on the connection's releasing thread:
+    // their sort may hold many megabytes, and the engine lets nobody else use the connection
+    // while it frees them.
+    struct Dropped {
+        std::unique_ptr<KeyedRows> keyed;
+        std::vector<qint64> rowids;
+        std::vector<FieldValue> values;
+    };
+    std::shared_ptr<Dropped> dropped;
+    if (keyed_)
+        dropped = std::make_shared<Dropped>(
+            Dropped{std::move(keyed_), std::move(rowids_), std::move(values_)});
     dropRows();
     releaseStatement();
     if (observer_)
         observer_->queryClosed(*this);
     if (afterClose_)
         afterClose_(*this);
-    if (keyed)
-        connection_->releaseLater(std::move(keyed));
+    if (dropped)
+        connection_->releaseLater(std::move(dropped));
 }
 
 void Query::dropRows() {

@@ -213,9 +213,9 @@ TEST_F(KeyedList, LongFieldsAreReadOnlyForTheRowAskedFor) {
     EXPECT_EQ(q.fieldByName(u"fs_script").asString(), "Script");
 }
 
-// Closing the list leaves its sort to be freed on another thread. The list opens again at
-// once with the same rows, and closing the connection waits for that thread, so the file's
-// lock is gone when it returns.
+// Closing the list sets its sort aside, freed on another thread at the next statement or when
+// the connection closes. The list opens again at once with the same rows, and closing the
+// connection waits for that thread, so the file's lock is gone when it returns.
 TEST_F(KeyedList, ASortFreedAfterClosingNeverHoldsTheStore) {
     QList<ScriptRow> rows;
     for (int i = 0; i < 3000; ++i)

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QShowEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
 
@@ -148,6 +149,8 @@ void TfMain::pcMainChange() {
     QCoreApplication::processEvents(); // the new page paints before the store is read
     exportReport_->reset();
     store_.qScr.close();
+    // What the closed list held is freed once the switch is done.
+    QTimer::singleShot(0, this, [this] { store_.FDConn.releasePending(); });
     dbTab_.fsSyntaxMemo3->clear();
     dbTab_.fsSyntaxMemo4->clear();
     // Each visit reads the table anew, from its first row.
