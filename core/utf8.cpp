@@ -55,6 +55,28 @@ void appendCodePoint(QString& text, char32_t cp) {
     }
 }
 
+// Walks bytes as UTF-8: good(code point) for each well-formed sequence, bad(byte) for each byte
+// that starts none. Either returns false to stop the walk; the walk returns whether it ran to
+// the end.
+template <class Good, class Bad> bool walk(QByteArrayView bytes, Good good, Bad bad) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        char32_t cp = 0;
+        const int length = sequence(p + i, n - i, cp);
+        if (length == 0) {
+            if (!bad(p[i]))
+                return false;
+            ++i;
+            continue;
+        }
+        if (!good(cp))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
 } // namespace
 
 DecodedUtf8 DecodeUtf8(QByteArrayView bytes) {
@@ -62,52 +84,38 @@ DecodedUtf8 DecodeUtf8(QByteArrayView bytes) {
         bytes = bytes.sliced(3);
     DecodedUtf8 out;
     out.text.reserve(bytes.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        char32_t cp = 0;
-        const int length = sequence(p + i, n - i, cp);
-        if (length == 0) {
+    walk(
+        bytes,
+        [&](char32_t cp) {
+            appendCodePoint(out.text, cp);
+            return true;
+        },
+        [&](unsigned char) {
             out.text.append(QChar(Replacement));
             out.valid = false;
-            ++i;
-            continue;
-        }
-        appendCodePoint(out.text, cp);
-        i += length;
-    }
+            return true;
+        });
     return out;
 }
 
 bool IsValidUtf8(QByteArrayView bytes) {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
-    char32_t cp = 0;
-    for (qsizetype i = 0; i < n;) {
-        const int length = sequence(p + i, n - i, cp);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
+    return walk(
+        bytes, [](char32_t) { return true; }, [](unsigned char) { return false; });
 }
 
 QString EscapeNonUtf8(QByteArrayView bytes) {
     QString out;
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-    const qsizetype n = bytes.size();
-    for (qsizetype i = 0; i < n;) {
-        char32_t cp = 0;
-        const int length = sequence(p + i, n - i, cp);
-        if (length == 0) {
+    walk(
+        bytes,
+        [&](char32_t cp) {
+            appendCodePoint(out, cp);
+            return true;
+        },
+        [&](unsigned char b) {
             out += QStringLiteral("\\x") +
-                   QString::number(uint(p[i]), 16).rightJustified(2, u'0').toUpper();
-            ++i;
-            continue;
-        }
-        appendCodePoint(out, cp);
-        i += length;
-    }
+                   QString::number(uint(b), 16).rightJustified(2, u'0').toUpper();
+            return true;
+        });
     return out;
 }
 

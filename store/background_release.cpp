@@ -5,11 +5,19 @@
 
 namespace tv::store {
 
-void BackgroundRelease::release(std::shared_ptr<void> garbage) {
+void BackgroundRelease::hold(std::shared_ptr<void> garbage) {
+    held_.push_back(std::move(garbage));
+}
+
+void BackgroundRelease::releaseHeld() {
+    if (held_.empty())
+        return;
     {
         const std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(garbage));
+        for (std::shared_ptr<void>& garbage : held_)
+            queue_.push_back(std::move(garbage));
     }
+    held_.clear();
     start();
     wake_.notify_one();
 }
@@ -20,6 +28,7 @@ void BackgroundRelease::start() {
 }
 
 void BackgroundRelease::wait() {
+    releaseHeld();
     if (!thread_.joinable())
         return;
     {

@@ -1,6 +1,6 @@
 #pragma once
 
-// Frees what a closed list held (its sorted keys inside the engine, its last long value) on a
+// Frees what a closed list held (its sorted keys inside the engine, its fetched rows) on a
 // thread of its own, so that closing waits for none of it however large it was.
 
 #include <condition_variable>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace tv::store {
 
@@ -20,15 +21,18 @@ public:
 
     // Starts the thread ahead of the first release, so that releasing never waits for it.
     void start();
-    // Destroys garbage on the thread, starting it when idle. Whatever garbage holds must be
+    // Sets garbage aside, touching neither the thread nor a lock. Whatever garbage holds must be
     // safe to destroy from another thread (statements of a connection the engine serializes).
-    void release(std::shared_ptr<void> garbage);
-    // Returns once everything given has been destroyed, and ends the thread.
+    void hold(std::shared_ptr<void> garbage);
+    // Hands what was set aside to the thread, starting it when idle, which destroys it.
+    void releaseHeld();
+    // Releases what is held and returns once everything has been destroyed; ends the thread.
     void wait();
 
 private:
     void run();
 
+    std::vector<std::shared_ptr<void>> held_; // the owner's alone
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::shared_ptr<void>> queue_;

@@ -82,7 +82,6 @@ void Connection::applySettings(sqlite3* db) {
 }
 
 void Connection::close() {
-    releasePending();
     releases_.wait();
     cache_.clear();
     db_.reset();
@@ -109,13 +108,11 @@ void Connection::endReading() {
 void Connection::releaseLater(std::shared_ptr<void> garbage) {
     if (sqlite3_threadsafe() == 0)
         return; // an engine built without mutexes: garbage goes here and now
-    pending_.push_back(std::move(garbage));
+    releases_.hold(std::move(garbage));
 }
 
 void Connection::releasePending() {
-    for (std::shared_ptr<void>& garbage : pending_)
-        releases_.release(std::move(garbage));
-    pending_.clear();
+    releases_.releaseHeld();
 }
 
 StmtHandle Connection::acquire(const QByteArray& sql) {

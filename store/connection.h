@@ -87,7 +87,6 @@ private:
     // Statements are declared after the handle so they are finalized before it closes.
     DbHandle db_;
     std::vector<std::pair<QByteArray, StmtHandle>> cache_;
-    std::vector<std::shared_ptr<void>> pending_;
     BackgroundRelease releases_;
 };
 

@@ -84,13 +84,6 @@ void LibraryIndex::build(sqlite3* db) {
     state_ = State::Ready;
 }
 
-std::optional<QString> LibraryIndex::load(Connection& connection, const QString& ScrMnemo) {
-    std::optional<Hit> hit = find(connection, ScrMnemo, false);
-    if (!hit)
-        return std::nullopt;
-    return std::move(hit->text);
-}
-
 std::optional<LibraryIndex::Hit> LibraryIndex::find(Connection& connection,
                                                     const QString& ScrMnemo, bool withId) {
     const QString key = LibraryKey(ScrMnemo);

@@ -27,20 +27,17 @@ public:
         std::optional<qint64> id;   // the row's id column, when asked for and an integer
     };
 
-    // The same as load, with whether a row was found and, when withId, the row's id column
-    // (the value "select id" would read) when it holds an integer.
-    std::optional<Hit> find(Connection& connection, const QString& ScrMnemo, bool withId);
-
-    // What FS_LoadFromDB(Q, ScrMnemo, true) returns: the trimmed fs_script of a row with the
-    // lower-cased key, read by its row id, or the empty string, with no statement at all, when
-    // no library row has the key. Reads the keys at the first call after clear(). Nullopt when
+    // What FS_LoadFromDB(Q, ScrMnemo, true) finds: the trimmed fs_script of a row with the
+    // lower-cased key, read by its row id, or no row, with no statement at all, when no library
+    // row has the key; when withId, also the row's id column (the value "select id" would read)
+    // when it holds an integer. Reads the keys at the first call after clear(). Nullopt when
     // the index cannot prove the statement's answer, so the statement itself must run: a blank
     // key, a key of unpaired surrogates, a key column that does not compare text byte for byte
     // (a collation other than BINARY, an affinity other than TEXT, a store not in UTF-8), a
     // table without row ids, a connection not yet open, or any failure of the engine.
-    std::optional<QString> load(Connection& connection, const QString& ScrMnemo);
+    std::optional<Hit> find(Connection& connection, const QString& ScrMnemo, bool withId);
 
-    // Forgets the keys; the next load reads them anew.
+    // Forgets the keys; the next find reads them anew.
     void clear();
 
     // Whether the keys have been read and answer lookups.
