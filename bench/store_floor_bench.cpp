@@ -6,8 +6,8 @@
 //      the keys and one sequential read of the file; peak memory and the peak size of the
 //      engine's temporaries (SQLITE_TMPDIR, a fresh folder) beside each, from a child process
 //      per measurement; target: at most 1.3 times LIMIT 50;
-//  (b) leaving the tab (closing the list) against leaving it at 1,000 rows, the caches evicted
-//      alike before each; target 1.2 times;
+//  (b) leaving the tab (closing the list) against leaving it at 1,000 rows, interleaved, each
+//      a moment after the opening and with the caches evicted alike; target 1.2 times;
 //  (c) a parse whose uses section names 20 libraries (4 of them missing): the first in a visit
 //      against one narrow scan of the library keys, target 1.5 times; the second in the same
 //      visit against writing the same files, target 1.2 times;
@@ -76,10 +76,17 @@ void coolCaches() {
 Timing oursClose(const QString& path) {
     auto store = newStore(path);
     store->qScr.open();
+    // The user looks at the list before leaving: what the opening set the kernel doing (freed
+    // memory, huge pages being collapsed) settles first, as it would.
+    usleep(200000);
     coolCaches();
-    const bench::Mark t0 = bench::Now();
+    // The wall clock alone brackets the close: the processor clock is a system call that costs
+    // microseconds on cold caches, as much as the close itself.
+    const double cpu0 = bench::CpuSeconds();
+    const bench::Clock::time_point wall0 = bench::Clock::now();
     store->qScr.close();
-    return bench::Since(t0);
+    const bench::Clock::time_point wall1 = bench::Clock::now();
+    return {std::chrono::duration<double>(wall1 - wall0).count(), bench::CpuSeconds() - cpu0};
 }
 
 // One run of a measurement by name; the same names serve the child probes.
@@ -213,11 +220,24 @@ void firstScriptShown(const QString& path, const QString& scratch, int reps) {
 }
 
 void leavingTheTab(const QString& path, const QString& small, int reps) {
-    const Timing here = medianOf(reps, [&] { return oursClose(path); });
-    const Timing base = medianOf(reps, [&] { return oursClose(small); });
-    std::printf("  (b) leaving the tab: %.3f ms; floor: at 1,000 rows %.3f ms; ratio %.2f "
-                "(target <= 1.2)\n",
-                here.wall * 1e3, base.wall * 1e3, here.wall / base.wall);
+    // Interleaved, so that whatever else the machine does falls on both sizes alike.
+    std::vector<Timing> here, base;
+    for (int r = 0; r < reps; ++r) {
+        here.push_back(oursClose(path));
+        base.push_back(oursClose(small));
+    }
+    const auto quartiles = [](std::vector<Timing> runs) {
+        std::sort(runs.begin(), runs.end(),
+                  [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
+        return QStringLiteral("%1 us (quartiles %2-%3)")
+            .arg(runs[runs.size() / 2].wall * 1e6, 0, 'f', 1)
+            .arg(runs[runs.size() / 4].wall * 1e6, 0, 'f', 1)
+            .arg(runs[runs.size() * 3 / 4].wall * 1e6, 0, 'f', 1);
+    };
+    const Timing h = median(here), b = median(base);
+    std::printf("  (b) leaving the tab, %d interleaved closes each: %s; floor: at 1,000 rows %s; "
+                "ratio of medians %.2f (target <= 1.2)\n",
+                reps, qPrintable(quartiles(here)), qPrintable(quartiles(base)), h.wall / b.wall);
 }
 
 // A script whose uses section names the libraries, one a line.
@@ -382,7 +402,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--leave") == 0) {
-        leavingTheTab(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), 27);
+        leavingTheTab(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), 61);
         return 0;
     }
     if (argc == 4 && std::strcmp(argv[1], "--build") == 0) {

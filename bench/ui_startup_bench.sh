@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Start-up benchmark: the time from launching the program until its window is shown and the
 # event loop is idle, and the peak memory, against a minimal Qt Widgets program that shows an
-# empty window of the same size. Both run alternately under one X virtual frame buffer.
-# A second figure launches the real Trelvane (and the minimal program) and takes the moment
-# its window is mapped, seen by xev; Trelvane's peak memory comes from that run.
+# empty window of the same size, and against the same window holding one plain QScintilla editor
+# with the sample script (the least a window showing a script in such an editor pays). They run
+# in turn under one X virtual frame buffer, each launch after a pause: a launch that follows the
+# previous program's exit at once overlaps its teardown, which slows both programs (the minimal
+# one by a third) and flatters the ratio. That back-to-back figure is printed too, as it was
+# measured before.
+# A last figure launches the real Trelvane (and the minimal program) and takes the moment its
+# window is mapped, seen by xev; Trelvane's peak memory comes from that run.
 #
 # Usage: bench/ui_startup_bench.sh [release build dir, default build-ui-rel] [runs, default 10]
 # Builds what it runs there first (Release, -DTRELVANE_BENCH=ON).
@@ -15,7 +20,7 @@ if [ -z "${DISPLAY:-}" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELVANE_BENCH=ON \
           -DTRELVANE_TESTS=OFF >/dev/null
     flock /tmp/trelvane-build.lock cmake --build "$build" -j2 \
-          --target ui_startup_trelvane ui_startup_minimal Trelvane >/dev/null
+          --target ui_startup_trelvane ui_startup_minimal ui_startup_one_editor Trelvane >/dev/null
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$runs"
 fi
 bin="$build/bin"
@@ -56,15 +61,22 @@ mapped() {
         awk '{printf "%.1f %d\n", $1 / 1000, $2}'
 }
 
-: >"$work/minimal"
-: >"$work/trelvane"
-: >"$work/minimal_mapped"
-: >"$work/trelvane_mapped"
-probe ui_startup_minimal >/dev/null # warm the caches once for both
+settle() { sleep 0.3; }
+
+for f in minimal editor trelvane minimal_b2b trelvane_b2b minimal_mapped trelvane_mapped; do
+    : >"$work/$f"
+done
+probe ui_startup_minimal >/dev/null # warm the caches once for all
+probe ui_startup_one_editor >/dev/null
 probe ui_startup_trelvane >/dev/null
 for _ in $(seq "$runs"); do
-    probe ui_startup_minimal >>"$work/minimal"
-    probe ui_startup_trelvane >>"$work/trelvane"
+    settle && probe ui_startup_minimal >>"$work/minimal"
+    settle && probe ui_startup_one_editor >>"$work/editor"
+    settle && probe ui_startup_trelvane >>"$work/trelvane"
+done
+for _ in $(seq "$runs"); do
+    probe ui_startup_minimal >>"$work/minimal_b2b"
+    probe ui_startup_trelvane >>"$work/trelvane_b2b"
 done
 for _ in $(seq "$runs"); do
     mapped ui_startup_minimal >>"$work/minimal_mapped"
@@ -74,16 +86,24 @@ done
 median() { sort -n "$1" | awk '{t[NR] = $1} END {print (NR % 2) ? t[(NR + 1) / 2] : (t[NR / 2] + t[NR / 2 + 1]) / 2}'; }
 summary() { # label file
     sort -n "$2" | awk -v label="$1" -v med="$(median "$2")" '{t[NR] = $1; m = ($2 > m ? $2 : m)}
-        END {printf "%-36s median %7.1f ms  min %7.1f ms  max %7.1f ms  peak RSS %6.1f MiB\n",
+        END {printf "%-40s median %7.1f ms  min %7.1f ms  max %7.1f ms  peak RSS %6.1f MiB\n",
                     label, med, t[1], t[NR], m / 1024}'
 }
-echo "Start-up until shown and idle, $runs runs each, alternating, under Xvfb:"
+ratio() { # label numerator denominator
+    awk -v l="$1" -v a="$(median "$2")" -v b="$(median "$3")" 'BEGIN {printf "%-58s %.2f\n", l, a / b}'
+}
+echo "Start-up until shown and idle, $runs runs each, in turn, a pause before each, under Xvfb:"
 summary "minimal Qt Widgets program" "$work/minimal"
+summary "one plain editor with the sample script" "$work/editor"
 summary "Trelvane start-up steps" "$work/trelvane"
-awk -v a="$(median "$work/trelvane")" -v b="$(median "$work/minimal")" \
-    'BEGIN {printf "ratio of medians: %.2f (target <= 1.4)\n", a / b}'
+ratio "ratio of medians, Trelvane to minimal (target <= 1.4):" "$work/trelvane" "$work/minimal"
+ratio "ratio of medians, one plain editor to minimal:" "$work/editor" "$work/minimal"
+ratio "ratio of medians, Trelvane to one plain editor:" "$work/trelvane" "$work/editor"
+echo "The same back to back, each launch as soon as the other program has exited:"
+summary "minimal Qt Widgets program" "$work/minimal_b2b"
+summary "Trelvane start-up steps" "$work/trelvane_b2b"
+ratio "ratio of medians:" "$work/trelvane_b2b" "$work/minimal_b2b"
 echo "Launch until the window is mapped (seen from outside by xev), $runs runs each:"
 summary "minimal Qt Widgets program" "$work/minimal_mapped"
 summary "Trelvane (the program itself)" "$work/trelvane_mapped"
-awk -v a="$(median "$work/trelvane_mapped")" -v b="$(median "$work/minimal_mapped")" \
-    'BEGIN {printf "ratio of medians: %.2f\n", a / b}'
+ratio "ratio of medians:" "$work/trelvane_mapped" "$work/minimal_mapped"

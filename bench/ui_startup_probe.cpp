@@ -1,5 +1,7 @@
 // A start-up probe. Built with PROBE_MAIN_WINDOW it takes the main block's steps (application,
-// main window, show); built without, it shows an empty window of the same size. Once the
+// main window, show); with PROBE_ONE_EDITOR it shows a window of the same size holding one plain
+// QScintilla editor with its Pascal lexer and the sample script; built with neither, it shows an
+// empty window of the same size. Once the
 // window is exposed and the events queued by then have run, it prints the wall-clock time
 // in nanoseconds (CLOCK_REALTIME, so the launching script can subtract its own start) and exits.
 
@@ -14,6 +16,12 @@
 #include "ui/main_window.h"
 #else
 #include <QWidget>
+#endif
+#ifdef PROBE_ONE_EDITOR
+#include "ui/sample_script.h"
+#include <QVBoxLayout>
+#include <Qsci/qscilexerpascal.h>
+#include <Qsci/qsciscintilla.h>
 #endif
 
 namespace {
@@ -51,6 +59,12 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QWidget window;
     window.resize(1075, 606);
+#ifdef PROBE_ONE_EDITOR
+    auto* editor = new QsciScintilla;
+    editor->setLexer(new QsciLexerPascal(editor));
+    editor->setText(tv::SampleScript().join(u'\n'));
+    (new QVBoxLayout(&window))->addWidget(editor);
+#endif
 #endif
     window.show(); // creates the native window; its expose event comes from the event loop
     IdleAfterExpose probe;
