@@ -2,6 +2,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace tv::store {
 
@@ -41,10 +43,13 @@ void BackgroundRelease::wait() {
 }
 
 void BackgroundRelease::run() {
-    // The thread runs only when nothing else wants the processor: woken on a busy machine, it
-    // must not take the releasing thread's place.
-    const sched_param idle{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    // Woken, the thread does not preempt the window's thread (a batch thread), and on a busy
+    // machine it takes a small share of a processor (nice 10). It is not an idle-only thread:
+    // starved while freeing, it would hold the engine's connection mutex, and the window's next
+    // statement, or the close that waits for it, would wait for the machine to go idle.
+    const sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
