@@ -33,7 +33,9 @@ QString RunFiles::key(const QString& path) {
     auto it = folders_.constFind(folder);
     if (it == folders_.constEnd()) {
         const QString resolved = QFileInfo(folder).canonicalFilePath();
-        it = folders_.insert(folder, resolved.isEmpty() ? folder : resolved + u'/');
+        if (resolved.isEmpty()) // not there yet: resolved again once it is
+            return path;
+        it = folders_.insert(folder, resolved + u'/');
     }
     return *it + path.mid(slash + 1);
 }

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <system_error>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -14,23 +15,44 @@ void BackgroundRelease::hold(std::shared_ptr<void> garbage) {
 void BackgroundRelease::releaseHeld() {
     if (held_.empty())
         return;
+    start();
+    if (!thread_.joinable()) {
+        held_.clear();
+        return;
+    }
     {
         const std::lock_guard lock(mutex_);
         for (std::shared_ptr<void>& garbage : held_)
             queue_.push_back(std::move(garbage));
     }
     held_.clear();
-    start();
     wake_.notify_one();
 }
 
 void BackgroundRelease::start() {
-    if (!thread_.joinable())
+    if (thread_.joinable())
+        return;
+    try {
         thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+        // Out of threads: releasing falls back to destroying in place.
+    }
+}
+
+void BackgroundRelease::reclaim() {
+    std::deque<std::shared_ptr<void>> taken;
+    {
+        const std::lock_guard lock(mutex_);
+        taken.swap(queue_);
+    }
+    taken.clear();
+    held_.clear();
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return !busy_; });
 }
 
 void BackgroundRelease::wait() {
-    releaseHeld();
+    reclaim();
     if (!thread_.joinable())
         return;
     {
@@ -57,9 +79,12 @@ void BackgroundRelease::run() {
             return; // stopping, with nothing left
         std::shared_ptr<void> garbage = std::move(queue_.front());
         queue_.pop_front();
+        busy_ = true;
         lock.unlock();
         garbage.reset();
         lock.lock();
+        busy_ = false;
+        idle_.notify_all();
     }
 }
 

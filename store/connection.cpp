@@ -115,8 +115,12 @@ void Connection::releasePending() {
     releases_.releaseHeld();
 }
 
+bool Connection::reading() const {
+    return reading_ && (!db_ || !sqlite3_get_autocommit(db_.get()));
+}
+
 StmtHandle Connection::acquire(const QByteArray& sql) {
-    releasePending();
+    releases_.reclaim();
     open();
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
         if (it->first == sql) {

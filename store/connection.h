@@ -54,16 +54,18 @@ public:
     void beginReading();
     // Ends the read transaction, if one is open; nothing was written, so nothing can fail.
     void endReading();
-    bool reading() const { return reading_; }
+    // Whether the read transaction is open: asked for, and not ended by the engine itself (it
+    // rolls a transaction back on some errors, and the keys read in it are then stale).
+    bool reading() const;
 
     // Sets garbage aside (statements of this connection, values read through them): freeing
     // what a large sort held takes long, so closing a list does not wait for it.
     void releaseLater(std::shared_ptr<void> garbage);
-    // Frees what was set aside on a thread of its own that runs only when the processor is
-    // otherwise idle; the engine serializes the calls on the connection meanwhile. Runs before
-    // the next statement is acquired (so two visits' sorts are never held at once) and at
-    // close(), which waits until all of it is gone; an owner with an event loop calls it once
-    // the work at hand is done.
+    // Frees what was set aside on a thread of its own, at a low priority; the engine serializes
+    // the calls on the connection meanwhile. An owner with an event loop calls it once the work
+    // at hand is done. The next statement acquired, and close(), first free here whatever the
+    // thread has not begun and wait for what it is freeing: two visits' sorts are never held at
+    // once, and the thread never works beside the connection's next user.
     void releasePending();
 
 private:

@@ -213,9 +213,10 @@ TEST_F(KeyedList, LongFieldsAreReadOnlyForTheRowAskedFor) {
     EXPECT_EQ(q.fieldByName(u"fs_script").asString(), "Script");
 }
 
-// Closing the list sets its sort aside, freed on another thread at the next statement or when
-// the connection closes. The list opens again at once with the same rows, and closing the
-// connection waits for that thread, so the file's lock is gone when it returns.
+// Closing the list sets its sort aside, freed on another thread once the owner hands it over,
+// or by the next statement or the closing connection. The list opens again at once with the
+// same rows, and closing the connection waits for that thread, so the file's lock is gone when
+// it returns.
 TEST_F(KeyedList, ASortFreedAfterClosingNeverHoldsTheStore) {
     QList<ScriptRow> rows;
     for (int i = 0; i < 3000; ++i)
@@ -228,6 +229,8 @@ TEST_F(KeyedList, ASortFreedAfterClosingNeverHoldsTheStore) {
     const Rows first = allRows(q);
     for (int visit = 0; visit < 20; ++visit) {
         q.close();
+        if (visit % 2)
+            store->FDConn.releasePending(); // as the window does once the switch is done
         q.open();
     }
     EXPECT_EQ(allRows(q), first);
