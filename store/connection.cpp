@@ -97,11 +97,9 @@ void Connection::beginReading() {
 }
 
 void Connection::endReading() {
-    if (!reading_)
-        return;
+    const bool open = reading_ && inTransaction();
     reading_ = false;
-    if (db_ && !sqlite3_get_autocommit(db_.get()) &&
-        sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (open && sqlite3_exec(db_.get(), "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
@@ -116,7 +114,11 @@ void Connection::releasePending() {
 }
 
 bool Connection::reading() const {
-    return reading_ && (!db_ || !sqlite3_get_autocommit(db_.get()));
+    return reading_ && (!db_ || inTransaction());
+}
+
+bool Connection::inTransaction() const {
+    return db_ && !sqlite3_get_autocommit(db_.get());
 }
 
 StmtHandle Connection::acquire(const QByteArray& sql) {

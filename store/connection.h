@@ -74,6 +74,8 @@ private:
     // The keys of the library rows are read on the open handle itself.
     friend class LibraryIndex;
     sqlite3* handle() const { return db_.get(); }
+    // Whether the open handle is inside a transaction (the engine may have ended one itself).
+    bool inTransaction() const;
     // A prepared statement for the text: from the cache when one is idle there, otherwise
     // prepared now. Raises the engine's error. Connects first when closed.
     StmtHandle acquire(const QByteArray& sql);
