@@ -55,7 +55,7 @@ const std::vector<OptionRule>& rules() {
         {{"--strict"}, false, {}, [](Options& o, const QString&) { o.strict = true; }},
         {{"-o", "--output"},
          true,
-         {C::Expand, C::Export},
+         {C::Expand, C::Export, C::Build},
          [](Options& o, const QString& v) { once(o.out, v, "-o"); }},
         {{"--crlf"},
          false,
@@ -63,7 +63,7 @@ const std::vector<OptionRule>& rules() {
          [](Options& o, const QString&) { o.crlf = true; }},
         {{"--json"},
          false,
-         {C::List, C::Export},
+         {C::List, C::Export, C::Check},
          [](Options& o, const QString&) { o.json = true; }},
         {{"--id"},
          true,
@@ -80,10 +80,11 @@ const std::vector<OptionRule>& rules() {
         {{"--all"}, false, {C::Export}, [](Options& o, const QString&) { o.all = true; }},
         {{"--out-dir"},
          true,
-         {C::Export},
+         {C::Export, C::Dump},
          [](Options& o, const QString& v) { once(o.outDir, v, "--out-dir"); }},
         {{"--dry-run"}, false, {C::Export}, [](Options& o, const QString&) { o.dryRun = true; }},
         {{"--deep"}, false, {C::Export}, [](Options& o, const QString&) { o.deep = true; }},
+        {{"--force"}, false, {C::Build}, [](Options& o, const QString&) { o.force = true; }},
     };
     return table;
 }
@@ -104,6 +105,12 @@ QString commandName(Command c) {
         return QStringLiteral("list");
     case Command::Export:
         return QStringLiteral("export");
+    case Command::Check:
+        return QStringLiteral("check");
+    case Command::Dump:
+        return QStringLiteral("dump");
+    case Command::Build:
+        return QStringLiteral("build");
     case Command::None:
         break;
     }
@@ -111,7 +118,8 @@ QString commandName(Command c) {
 }
 
 Command commandOf(const QString& word) {
-    for (Command c : {Command::Expand, Command::List, Command::Export})
+    for (Command c : {Command::Expand, Command::List, Command::Export, Command::Check,
+                      Command::Dump, Command::Build})
         if (word == commandName(c))
             return c;
     throw UsageError(QStringLiteral("unknown command \"%1\"").arg(word));
@@ -135,6 +143,15 @@ void checkExport(const Options& o) {
         throw UsageError(QStringLiteral("-o does not go with --all"));
 }
 
+void checkDumpAndBuild(const Options& o) {
+    if (o.command == Command::Dump && !o.outDir)
+        throw UsageError(QStringLiteral("dump needs --out-dir"));
+    if (o.command == Command::Build && !o.buildDir)
+        throw UsageError(QStringLiteral("build needs the folder to build from"));
+    if (o.command == Command::Build && !o.out)
+        throw UsageError(QStringLiteral("build needs -o STORE"));
+}
+
 } // namespace
 
 Options ParseArguments(const QStringList& args) {
@@ -149,6 +166,8 @@ Options ParseArguments(const QStringList& args) {
                 o.command = commandOf(arg);
             else if (o.command == Command::Expand)
                 o.files.append(arg);
+            else if (o.command == Command::Build && !o.buildDir)
+                o.buildDir = arg;
             else
                 throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(arg));
             continue;
@@ -192,6 +211,7 @@ Options ParseArguments(const QStringList& args) {
     }
     if (o.command == Command::Export)
         checkExport(o);
+    checkDumpAndBuild(o);
     return o;
 }
 

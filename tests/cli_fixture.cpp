@@ -36,6 +36,9 @@ QByteArray UsageLines() {
            "       trelvane-cli export (--id N | --mnemocode M | --all --out-dir DIR)\n"
            "                           [--dry-run] [--deep] [--json] [-o OUT] [--crlf] "
            "[OPTION...]\n"
+           "       trelvane-cli check [--json] [OPTION...]\n"
+           "       trelvane-cli dump --out-dir DIR [OPTION...]\n"
+           "       trelvane-cli build DIR -o STORE [--force] [OPTION...]\n"
            "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, -h, --help, "
            "--version\n";
 }
