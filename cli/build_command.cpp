@@ -89,12 +89,12 @@ int RunBuild(const Options& o) {
         if (row.file) {
             const QString path = dir + *row.file;
             QFile file(path);
-            if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+            const bool folder = QFileInfo(path).isDir();
+            if (folder || !file.open(QIODevice::ReadOnly))
                 throw Error(at(row) + QStringLiteral("Cannot open file \"%1\". %2")
                                           .arg(QDir::cleanPath(given + u'/' + *row.file),
-                                               QFileInfo(path).isDir()
-                                                   ? QStringLiteral("Is a directory")
-                                                   : file.errorString()));
+                                               folder ? QStringLiteral("Is a directory")
+                                                      : file.errorString()));
             values.emplace_back(
                 ScriptColumn::FsScript,
                 StoredValue{row.blob ? StoredValue::Class::Blob : StoredValue::Class::Text, 0, 0,

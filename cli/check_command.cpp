@@ -135,6 +135,15 @@ public:
              false},
             [&](const StoredRow& row) {
                 const StoredValue& key = row.values[2];
+                const StoredValue& mnemocode = row.values[1];
+                // A library that its own key hides, so a missing reference can point at it.
+                if (mnemocode.cls == StoredValue::Class::Text) {
+                    const QByteArray right =
+                        store::LibraryKey(QString::fromUtf8(mnemocode.bytes)).toUtf8();
+                    if (!(key.cls == StoredValue::Class::Text && key.bytes == right) &&
+                        !misKeyed_.contains(right))
+                        misKeyed_.insert(right, row.values[0]);
+                }
                 if (key.cls != StoredValue::Class::Text)
                     return; // a lookup binds text, which never equals another class
                 if (const auto it = byKey_.constFind(key.bytes); it != byKey_.cend()) {
@@ -254,18 +263,23 @@ private:
         const QString quoted = QStringLiteral("${%1}").arg(ref.mnemocode);
         const QByteArray key = store::LibraryKey(ref.mnemocode).toUtf8();
         const auto it = byKey_.constFind(key);
-        if (it == byKey_.cend())
-            add({"missing_library", true, id, mnemocode, ref.line, ref.mnemocode,
-                 QStringLiteral("%1: no library row has the key %2")
-                     .arg(quoted, valueText({StoredValue::Class::Text, 0, 0, key}))});
+        if (it == byKey_.cend()) {
+            QString detail = QStringLiteral("%1: no library row has the key %2")
+                                 .arg(quoted, valueText({StoredValue::Class::Text, 0, 0, key}));
+            if (const auto hidden = misKeyed_.constFind(key); hidden != misKeyed_.cend())
+                detail += QStringLiteral(" (library row %1 would, were its mnemocode_lc right)")
+                              .arg(valueText(*hidden));
+            add({"missing_library", true, id, mnemocode, ref.line, ref.mnemocode, detail});
+        }
         else if (libraries_[std::size_t(*it)].blank)
             add({"blank_library", false, id, mnemocode, ref.line, ref.mnemocode,
                  QStringLiteral("%1: the library row %2 holds a blank script")
                      .arg(quoted, valueText(libraries_[std::size_t(*it)].ids.front()))});
         if (!IsPlainFileName(ref.mnemocode))
             add({"refused_name", true, id, mnemocode, ref.line, ref.mnemocode,
-                 QStringLiteral("%1: the mnemocode cannot be a file name (it holds \"/\", \"\\\", "
-                                "\":\" or a control character, or is \".\" or \"..\")")
+                 QStringLiteral("%1: the mnemocode cannot be a file name (it holds a slash, a "
+                                "backslash, a colon or a control character, or is \".\" or "
+                                "\"..\")")
                      .arg(quoted)});
     }
 
@@ -388,6 +402,7 @@ private:
     ReferenceLister lister_;
     std::vector<Library> libraries_;
     QHash<QByteArray, qsizetype> byKey_;
+    QHash<QByteArray, StoredValue> misKeyed_; // the key it should have -> the library's id
     std::vector<Finding> findings_;
 };
 

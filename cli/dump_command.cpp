@@ -33,8 +33,8 @@ constexpr qsizetype NameMax = 255;
 // The rows of the manifest a folder holds from an earlier dump; nothing for an empty or new
 // folder. Anything else in the way is refused before a byte is written.
 std::vector<ManifestRow> earlierDump(const QString& dir, const QString& given) {
-    const QFileInfo info(dir);
-    if (!info.exists())
+    const QFileInfo info(dir.chopped(1));
+    if (!info.exists() && !info.isSymLink())
         return {};
     if (!info.isDir())
         throw Error(QStringLiteral("\"%1\" is not a folder").arg(given));
