@@ -43,8 +43,8 @@ int RunBuild(const Options& o) {
     const QString manifestPath = QDir::cleanPath(given + u'/' + ManifestName);
     QFile manifest(dir + ManifestName);
     if (!manifest.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(manifestPath, manifest.errorString()));
+        throw Error(QStringLiteral("Cannot open file \"%1\". %2")
+                        .arg(manifestPath, manifest.errorString()));
     const std::vector<ManifestRow> rows = ParseManifest(manifest.readAll(), manifestPath);
     const auto at = [&](const ManifestRow& row) {
         return QStringLiteral("%1:%2: ").arg(manifestPath).arg(row.line);
@@ -58,9 +58,9 @@ int RunBuild(const Options& o) {
         if (!id || id->cls != StoredValue::Class::Integer)
             continue;
         if (const auto seen = lines.constFind(id->integer); seen != lines.cend())
-            throw Error(at(row) + QStringLiteral("id %1 repeats the id of line %2")
-                                      .arg(id->integer)
-                                      .arg(*seen));
+            throw Error(
+                at(row) +
+                QStringLiteral("id %1 repeats the id of line %2").arg(id->integer).arg(*seen));
         lines.insert(id->integer, row.line);
         next = std::max(next, id->integer);
     }
@@ -106,12 +106,12 @@ int RunBuild(const Options& o) {
             for (const auto& [c, v] : values)
                 if (c == refused->column)
                     value = v;
-            throw Error(at(row) +
-                        QStringLiteral("%1: the column cannot hold %2")
-                            .arg(column, valueWords(value)) +
-                        (refused->held ? QStringLiteral(" (it would become %1)")
-                                             .arg(store::StorageClassName(*refused->held))
-                                       : QString()));
+            throw Error(
+                at(row) +
+                QStringLiteral("%1: the column cannot hold %2").arg(column, valueWords(value)) +
+                (refused->held ? QStringLiteral(" (it would become %1)")
+                                     .arg(store::StorageClassName(*refused->held))
+                               : QString()));
         }
     }
     builder.finish(o.force);

@@ -34,8 +34,8 @@ struct Finding {
     bool error;
     std::optional<StoredValue> id; // none for the store as a whole
     StoredValue mnemocode;
-    qsizetype line = 0;  // 0: not about a line
-    QString reference;   // empty: not about a reference
+    qsizetype line = 0; // 0: not about a line
+    QString reference;  // empty: not about a reference
     QString detail;
 };
 
@@ -121,8 +121,13 @@ public:
         if (storeFailed_)
             return;
         storeFailed_ = true;
-        findings_.push_back(
-            {"store", true, std::nullopt, {}, 0, QString(), ErrorBoxText(error).value_or(QString())});
+        findings_.push_back({"store",
+                             true,
+                             std::nullopt,
+                             {},
+                             0,
+                             QString(),
+                             ErrorBoxText(error).value_or(QString())});
     }
 
     // The keys of the library rows and the references of the libraries lookups take.
@@ -270,8 +275,7 @@ private:
                 detail += QStringLiteral(" (library row %1 would, were its mnemocode_lc right)")
                               .arg(valueText(*hidden));
             add({"missing_library", true, id, mnemocode, ref.line, ref.mnemocode, detail});
-        }
-        else if (libraries_[std::size_t(*it)].blank)
+        } else if (libraries_[std::size_t(*it)].blank)
             add({"blank_library", false, id, mnemocode, ref.line, ref.mnemocode,
                  QStringLiteral("%1: the library row %2 holds a blank script")
                      .arg(quoted, valueText(libraries_[std::size_t(*it)].ids.front()))});
@@ -332,7 +336,8 @@ private:
                 reported[std::size_t(at)] = true;
             }
             names << textOf(libraries_[std::size_t(start)].mnemocode);
-            const UnresolvedReference* first = path.size() > 1 ? via[std::size_t(path[1])] : closing;
+            const UnresolvedReference* first =
+                path.size() > 1 ? via[std::size_t(path[1])] : closing;
             const Library& lib = libraries_[std::size_t(start)];
             add({"cycle", false, lib.ids.front(), lib.mnemocode, first->line, first->mnemocode,
                  QStringLiteral("${%1}: libraries reach each other: %2")
@@ -351,8 +356,8 @@ private:
                 if (f.line > 0)
                     where += QStringLiteral(":%1").arg(f.line);
             }
-            out += oneLine(where + (f.error ? QStringLiteral(": error: ")
-                                            : QStringLiteral(": warning: ")) +
+            out += oneLine(where +
+                           (f.error ? QStringLiteral(": error: ") : QStringLiteral(": warning: ")) +
                            f.detail + QStringLiteral(" [%1]").arg(QLatin1StringView(f.kind)))
                        .toUtf8() +
                    '\n';
@@ -379,7 +384,8 @@ private:
             const Finding& f = findings_[i];
             out += "{\"kind\": \"";
             out += f.kind;
-            out += f.error ? "\", \"level\": \"error\", \"id\": " : "\", \"level\": \"warning\", \"id\": ";
+            out += f.error ? "\", \"level\": \"error\", \"id\": "
+                           : "\", \"level\": \"warning\", \"id\": ";
             appendValue(out, f.id.value_or(StoredValue{}));
             out += ", \"mnemocode\": ";
             appendValue(out, f.mnemocode);

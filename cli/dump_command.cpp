@@ -49,7 +49,8 @@ std::vector<ManifestRow> earlierDump(const QString& dir, const QString& given) {
                                    "nothing written")
                         .arg(given, ManifestName));
     if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(manifest, file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(manifest, file.errorString()));
     try {
         return ParseManifest(file.readAll(), manifest);
     } catch (const Error& e) {
@@ -136,29 +137,26 @@ int RunDump(const Options& o) {
 
     // The values without the scripts first: the files' names depend on every mnemocode.
     std::vector<ManifestRow> rows;
-    store::ScanScriptTable(store.FDConn,
-                           {{ScriptColumn::Id, ScriptColumn::Npp, ScriptColumn::Mnemocode,
-                             ScriptColumn::MnemocodeLc, ScriptColumn::ItsLib,
-                             ScriptColumn::FsScriptClass},
-                            false,
-                            true},
-                           [&](const StoredRow& row) {
-                               ManifestRow m;
-                               for (std::size_t i = 0; i < 5; ++i)
-                                   m.values.emplace_back(
-                                       std::array{ScriptColumn::Id, ScriptColumn::Npp,
-                                                  ScriptColumn::Mnemocode,
-                                                  ScriptColumn::MnemocodeLc,
-                                                  ScriptColumn::ItsLib}[i],
-                                       row.values[i]);
-                               const StoredValue::Class cls = row.values[5].cls;
-                               if (cls == StoredValue::Class::Text ||
-                                   cls == StoredValue::Class::Blob) {
-                                   m.file = QString();
-                                   m.blob = cls == StoredValue::Class::Blob;
-                               }
-                               rows.push_back(std::move(m));
-                           });
+    store::ScanScriptTable(
+        store.FDConn,
+        {{ScriptColumn::Id, ScriptColumn::Npp, ScriptColumn::Mnemocode, ScriptColumn::MnemocodeLc,
+          ScriptColumn::ItsLib, ScriptColumn::FsScriptClass},
+         false,
+         true},
+        [&](const StoredRow& row) {
+            ManifestRow m;
+            for (std::size_t i = 0; i < 5; ++i)
+                m.values.emplace_back(std::array{ScriptColumn::Id, ScriptColumn::Npp,
+                                                 ScriptColumn::Mnemocode, ScriptColumn::MnemocodeLc,
+                                                 ScriptColumn::ItsLib}[i],
+                                      row.values[i]);
+            const StoredValue::Class cls = row.values[5].cls;
+            if (cls == StoredValue::Class::Text || cls == StoredValue::Class::Blob) {
+                m.file = QString();
+                m.blob = cls == StoredValue::Class::Blob;
+            }
+            rows.push_back(std::move(m));
+        });
     const QStringList others = OtherScriptColumns(store.FDConn);
     nameFiles(rows);
 

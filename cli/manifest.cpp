@@ -319,7 +319,8 @@ StoredValue valueOf(const Reader& reader, const Json& v, const QString& column) 
     case Json::Type::Number: {
         const char* begin = v.text.constData();
         const char* end = begin + v.text.size();
-        const bool integer = !v.text.contains('.') && !v.text.contains('e') && !v.text.contains('E');
+        const bool integer =
+            !v.text.contains('.') && !v.text.contains('e') && !v.text.contains('E');
         std::from_chars_result result;
         if (integer) {
             out.cls = StoredValue::Class::Integer;
@@ -333,9 +334,9 @@ StoredValue valueOf(const Reader& reader, const Json& v, const QString& column) 
                             .arg(column, QString::fromUtf8(v.text)),
                         v.line);
         if (result.ec != std::errc() || result.ptr != end || v.text.startsWith('+'))
-            reader.fail(QStringLiteral("%1: \"%2\" is not a number")
-                            .arg(column, QString::fromUtf8(v.text)),
-                        v.line);
+            reader.fail(
+                QStringLiteral("%1: \"%2\" is not a number").arg(column, QString::fromUtf8(v.text)),
+                v.line);
         return out;
     }
     case Json::Type::Object:
@@ -437,9 +438,9 @@ std::vector<ManifestRow> ParseManifest(const QByteArray& bytes, const QString& p
         reader.fail(QStringLiteral("the manifest is no JSON object"), doc.line);
     const Json* format = member(doc, "format");
     if (!format || format->type != Json::Type::String || format->text != ManifestFormat)
-        reader.fail(QStringLiteral("\"format\" must be \"%1\"")
-                        .arg(QString::fromUtf8(ManifestFormat)),
-                    format ? format->line : doc.line);
+        reader.fail(
+            QStringLiteral("\"format\" must be \"%1\"").arg(QString::fromUtf8(ManifestFormat)),
+            format ? format->line : doc.line);
     const Json* rows = member(doc, "rows");
     if (!rows || rows->type != Json::Type::Array)
         reader.fail(QStringLiteral("\"rows\" must be an array of rows"),
@@ -467,12 +468,12 @@ std::vector<ManifestRow> ParseManifest(const QByteArray& bytes, const QString& p
             row.values.emplace_back(known->first,
                                     valueOf(reader, value, QString::fromLatin1(known->second)));
         }
-        for (const auto column : {ScriptColumn::Mnemocode, ScriptColumn::ItsLib,
-                                  ScriptColumn::FsScript})
+        for (const auto column :
+             {ScriptColumn::Mnemocode, ScriptColumn::ItsLib, ScriptColumn::FsScript})
             if (!row.value(column) && !(column == ScriptColumn::FsScript && row.file))
-                reader.fail(QStringLiteral("the row gives no %1")
-                                .arg(store::ScriptColumnName(column)),
-                            item.line);
+                reader.fail(
+                    QStringLiteral("the row gives no %1").arg(store::ScriptColumnName(column)),
+                    item.line);
         out.push_back(std::move(row));
     }
     return out;

@@ -6,7 +6,8 @@
 //
 //   {"format": "trelvane-fs_scripts 1",
 //   "rows": [
-//   {"id": 1, "npp": 1, "mnemocode": "Main", "mnemocode_lc": "main", "its_lib": 0, "fs_script": {"file": "Main.pas"}},
+//   {"id": 1, "npp": 1, "mnemocode": "Main", "mnemocode_lc": "main", "its_lib": 0, "fs_script":
+//   {"file": "Main.pas"}},
 //   ...
 //   ]}
 //

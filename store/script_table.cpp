@@ -158,10 +158,10 @@ void ScanScriptTable(Connection& connection, const ScanRequest& request,
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
         for (int col = 0; col < count; ++col)
-            row.values[std::size_t(col)] = request.columns[std::size_t(col)] ==
-                                                   ScriptColumn::FsScriptClass
-                                               ? classOf(raw, col)
-                                               : readStored(raw, col);
+            row.values[std::size_t(col)] =
+                request.columns[std::size_t(col)] == ScriptColumn::FsScriptClass
+                    ? classOf(raw, col)
+                    : readStored(raw, col);
         row.library = sqlite3_column_int(raw, count) != 0;
         visit(row);
     }
@@ -174,14 +174,14 @@ QStringList OtherScriptColumns(Connection& connection) {
     const StmtHandle info = TryPrepare(db, "SELECT name FROM pragma_table_info('fs_scripts')");
     if (!info)
         throw EngineError(db);
-    static const QStringList known = {"npp",       "mnemocode", "its_lib",
-                                      "id",        "fs_script", "mnemocode_lc"};
+    static const QStringList known = {"npp", "mnemocode", "its_lib",
+                                      "id",  "fs_script", "mnemocode_lc"};
     QStringList others;
     int rc;
     while ((rc = sqlite3_step(info.get())) == SQLITE_ROW) {
-        const QString name = QString::fromUtf8(
-            reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0)),
-            sqlite3_column_bytes(info.get(), 0));
+        const QString name =
+            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0)),
+                              sqlite3_column_bytes(info.get(), 0));
         if (!known.contains(name, Qt::CaseInsensitive))
             others.append(name);
     }

@@ -41,8 +41,8 @@ void runCheckCases(const std::vector<CheckCase>& cases, const QStringList& extra
         SCOPED_TRACE(c.name);
         TempFolder folder;
         const QString db = folder.file("Trelvane.db");
-        ExecSql(db, (c.standardTable ? QString::fromLatin1(StandardTable) + u';' : QString()) +
-                        c.sql);
+        ExecSql(db,
+                (c.standardTable ? QString::fromLatin1(StandardTable) + u';' : QString()) + c.sql);
         const CliRun run = RunCli(QStringList{"check", "--store", db} + extra, folder.path());
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_EQ(run.out.toStdString(), Expand(c.out, folder.path()).toStdString());
@@ -76,8 +76,7 @@ TEST(CliCheck, EachKindOfProblem) {
          0, "Main#1:3: warning: ${Blank}: the library row 2 holds a blank script [blank_library]\n",
          "0 error(s), 1 warning(s) in 2 row(s)"},
         {"a reference that cannot be a file name",
-         row("1, 'Main', 0, 1, " + uses({"a/b"}) + ", 'main'") +
-             row("2, 'a/b', 1, 2, 'x', 'a/b'"),
+         row("1, 'Main', 0, 1, " + uses({"a/b"}) + ", 'main'") + row("2, 'a/b', 1, 2, 'x', 'a/b'"),
          1,
          "Main#1:3: error: ${a/b}: the mnemocode cannot be a file name (it holds a slash, a "
          "backslash, a colon or a control character, or is \".\" or \"..\") [refused_name]\n",
@@ -85,14 +84,15 @@ TEST(CliCheck, EachKindOfProblem) {
         {"two library rows with one key; rows that are no library do not count",
          row("1, 'Dup', 1, 7, 'a', 'dup'") + row("2, 'DUP', 1, 3, 'b', 'dup'") +
              row("3, 'dup', 0, 9, 'c', 'dup'"),
-         0, "DUP#3: warning: library rows 3, 7 share the key \"dup\"; lookups take 3 "
-            "[duplicate_key]\n",
+         0,
+         "DUP#3: warning: library rows 3, 7 share the key \"dup\"; lookups take 3 "
+         "[duplicate_key]\n",
          "0 error(s), 1 warning(s) in 3 row(s)"},
         {"libraries that reach each other, named in order",
-         row("1, 'A', 1, 1, " + uses({"B"}) + ", 'a'") + row("2, 'B', 1, 2, " + uses({"C"}) +
-                                                             ", 'b'") +
-             row("3, 'C', 1, 3, " + uses({"a"}) + ", 'c'") + row("4, 'S', 1, 4, " +
-                                                                 uses({"S"}) + ", 's'"),
+         row("1, 'A', 1, 1, " + uses({"B"}) + ", 'a'") +
+             row("2, 'B', 1, 2, " + uses({"C"}) + ", 'b'") +
+             row("3, 'C', 1, 3, " + uses({"a"}) + ", 'c'") +
+             row("4, 'S', 1, 4, " + uses({"S"}) + ", 's'"),
          0,
          "A#1:3: warning: ${B}: libraries reach each other: A -> B -> C -> A [cycle]\n"
          "S#4:3: warning: ${S}: libraries reach each other: S -> S [cycle]\n",
@@ -116,8 +116,7 @@ TEST(CliCheck, EachKindOfProblem) {
          "Zero#0: warning: id 0 is not above 0: the row is listed, never shown or parsed "
          "[hidden_row]\n",
          "0 error(s), 2 warning(s) in 2 row(s)"},
-        {"no table: the window's message",
-         "CREATE TABLE other (a);", 1,
+        {"no table: the window's message", "CREATE TABLE other (a);", 1,
          "{dir}Trelvane.db: error: [FireDAC][Phys][SQLite] ERROR: no such table: fs_scripts. "
          "[store]\n",
          "1 error(s), 0 warning(s) in 0 row(s)", false},
@@ -175,7 +174,10 @@ TEST(CliCheck, StrictJsonAndUsage) {
         {{"--json"}, 1, json, summary},
         {{"--strict", "--json"}, 1, json, summary},
         {{"--bogus"}, 2, "", "trelvane-cli: unknown option \"--bogus\"\n" + UsageLines()},
-        {{"--out-dir", "x"}, 2, "", "trelvane-cli: --out-dir does not go with check\n" + UsageLines()},
+        {{"--out-dir", "x"},
+         2,
+         "",
+         "trelvane-cli: --out-dir does not go with check\n" + UsageLines()},
     };
     for (const Run& r : runs) {
         SCOPED_TRACE(r.args.join(u' ').toStdString());

@@ -73,8 +73,8 @@ void makeRows(const QString& path, const std::vector<Row>& rows) {
                                  -1, &stmt, nullptr),
               SQLITE_OK);
     for (const Row& r : rows) {
-        const Value* values[] = {&r.id, &r.npp, &r.mnemocode, &r.its_lib, &r.fs_script,
-                                 &r.mnemocode_lc};
+        const Value* values[] = {&r.id,      &r.npp,       &r.mnemocode,
+                                 &r.its_lib, &r.fs_script, &r.mnemocode_lc};
         for (int i = 0; i < 6; ++i)
             bind(stmt, i + 1, *values[i]);
         EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
@@ -105,9 +105,9 @@ QStringList storedRows(const QString& path) {
                 row += QStringLiteral("integer %1|").arg(sqlite3_column_int64(stmt, col));
                 break;
             case SQLITE_FLOAT:
-                row += QStringLiteral("real %1|")
-                           .arg(QByteArray(reinterpret_cast<const char*>(&real), sizeof real)
-                                    .toHex());
+                row +=
+                    QStringLiteral("real %1|")
+                        .arg(QByteArray(reinterpret_cast<const char*>(&real), sizeof real).toHex());
                 break;
             case SQLITE_NULL:
                 row += QStringLiteral("null|");
@@ -150,8 +150,7 @@ TEST(CliDumpBuild, RoundTripOfEveryStorageClass) {
         {I(1), I(1), T("Main"), I(0), T("uses\r\n  '${Dup}';\rlone CR\r\nend.\r\n"), T("main")},
         {I(2), R(1.5), T("main"), R(0.25), T(""), T("main")},
         {I(3), T("abc"), T("Dup"), T("true"), T(big), B(QByteArray("\x00\x01", 2))},
-        {I(4), B(QByteArray("\x00\xff", 2)), T("Dup"), B("\x01"), B(QByteArray("\x00z\xff", 3)),
-         N},
+        {I(4), B(QByteArray("\x00\xff", 2)), T("Dup"), B("\x01"), B(QByteArray("\x00z\xff", 3)), N},
         {I(5), N, N, N, T("no mnemocode"), N},
         {I(6), R(1e300), T("5"), I(2), T("five"), T("5")},
         {I(7), I(std::numeric_limits<qint64>::max()), T("../Evil"), I(1), T("evil"), T("../evil")},
@@ -188,8 +187,7 @@ TEST(CliDumpBuild, RoundTripOfEveryStorageClass) {
     EXPECT_EQ(storedRows(folder.file("second.db")), storedRows(first));
     EXPECT_EQ(storedRows(first).size(), rows.size());
 
-    ASSERT_EQ(cli({"dump", "--store", folder.file("second.db"), "--out-dir",
-                   folder.file("again")},
+    ASSERT_EQ(cli({"dump", "--store", folder.file("second.db"), "--out-dir", folder.file("again")},
                   folder)
                   .exitCode,
               0);
@@ -285,7 +283,8 @@ TEST(CliDumpBuild, DumpRefusesAFolderInTheWay) {
     const CliRun run =
         cli({"dump", "--store", folder.file("none.db"), "--out-dir", folder.file("out")}, folder);
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.err, "trelvane-cli: " + EnginePrefix.toUtf8() + "unable to open database file.\n");
+    EXPECT_EQ(run.err,
+              "trelvane-cli: " + EnginePrefix.toUtf8() + "unable to open database file.\n");
     EXPECT_FALSE(Exists(folder.file("out")));
 }
 
@@ -293,7 +292,8 @@ TEST(CliDumpBuild, BuildRefusals) {
     const QByteArray head = "{\"format\": \"trelvane-fs_scripts 1\",\n\"rows\": [\n";
     const auto manifest = [&](const QByteArray& rows) { return head + rows + "]}\n"; };
     const QByteArray at = "trelvane-cli: {dir}src/fs_scripts.json:";
-    const QByteArray a = "{\"mnemocode\": \"A\", \"its_lib\": 1, \"fs_script\": {\"file\": \"A.pas\"}}";
+    const QByteArray a =
+        "{\"mnemocode\": \"A\", \"its_lib\": 1, \"fs_script\": {\"file\": \"A.pas\"}}";
     const QStringList args = {"build", "{dir}src", "-o", "{dir}out.db"};
     const std::vector<CliCase> cases = {
         {"no manifest",
