@@ -46,10 +46,14 @@ void run(const std::string& command) {
 }
 
 std::string quoted(const QString& s) {
-    return "'" + s.toStdString() + "'";
+    std::string out = "'";
+    out += s.toStdString();
+    out += '\'';
+    return out;
 }
 
-// Every twentieth row a library; every script's uses section names two libraries.
+// Every twentieth row a library; every script's uses section names two libraries, a library's
+// only libraries numbered below its own (so the one cycle is the first library's use of itself).
 void makeStore(const QString& path, int rows) {
     std::mt19937 rng(15);
     const int libraries = std::max(1, rows / 20);
@@ -60,10 +64,10 @@ void makeStore(const QString& path, int rows) {
         const bool lib = i % 20 == 7;
         const QString name =
             lib ? libName(i / 20) : QStringLiteral("Scr_%1").arg(i, 7, 10, QChar(u'0'));
+        const unsigned below = lib ? unsigned(std::max(1, i / 20)) : unsigned(libraries);
         QString text = QStringLiteral("unit %1;\r\nuses\r\n  '$(App_Dir)${%2}',\r\n  '${%3}';\r\n"
                                       "begin\r\n")
-                           .arg(name, libName(int(rng() % unsigned(libraries))),
-                                libName(int(rng() % unsigned(libraries))));
+                           .arg(name, libName(int(rng() % below)), libName(int(rng() % below)));
         const QStringList& pool = bench::ScriptLines();
         const int lines = 20 + int(rng() % 181);
         for (int k = 0; k < lines; ++k)

@@ -110,14 +110,15 @@ void nameFiles(std::vector<ManifestRow>& rows) {
 }
 
 // Writes the file unless it already holds exactly these bytes, so that a dump over an earlier
-// one touches only what changed.
-void writeIfChanged(const QString& path, const QByteArray& bytes) {
+// one touches only what changed. Each file is whole or not there; the flush to disk comes once,
+// before the manifest (a flush per file would cost more than the whole dump).
+void writeIfChanged(const QString& path, const QByteArray& bytes, bool flush) {
     QFile existing(path);
     const QFileInfo info(path);
     if (info.isFile() && !info.isSymLink() && info.size() == bytes.size() &&
         existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
         return;
-    WriteFileReplacing(path, bytes);
+    WriteFileReplacing(path, bytes, flush);
 }
 
 } // namespace
@@ -175,14 +176,16 @@ int RunDump(const Options& o) {
                                    m.values.emplace_back(ScriptColumn::FsScript, row.values[1]);
                                    return;
                                }
-                               writeIfChanged(dir + *m.file, row.values[1].bytes);
+                               writeIfChanged(dir + *m.file, row.values[1].bytes, false);
                            });
 
     QByteArray manifest = ManifestHead();
     for (std::size_t i = 0; i < rows.size(); ++i)
         manifest += ManifestRowLine(rows[i], i + 1 == rows.size());
     manifest += ManifestTail();
-    writeIfChanged(dir + ManifestName, manifest);
+    if (!FlushFileSystem(dir))
+        throw Error(QStringLiteral("Stream write error"));
+    writeIfChanged(dir + ManifestName, manifest, true);
 
     // The earlier dump's files that no row names any more.
     QSet<QString> named;

@@ -83,7 +83,7 @@ bool WriteAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
-void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
+void WriteFileReplacing(const QString& path, const QByteArray& bytes, bool flush) {
     const QByteArray target = path.toUtf8();
     struct stat existing {};
     const bool regularFile =
@@ -100,11 +100,20 @@ void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
     if (regularFile)
         ::fchmod(fd, existing.st_mode & 07777); // the replaced file's permissions carry over
 
-    if (!WriteAll(fd, bytes) || ::fsync(fd) != 0 || !temporary.closeFile())
+    if (!WriteAll(fd, bytes) || (flush && ::fsync(fd) != 0) || !temporary.closeFile())
         throw Error(QStringLiteral("Stream write error"));
     if (::rename(name.constData(), target.constData()) != 0)
         throw cannotCreate(path, errno);
     temporary.keep();
+}
+
+bool FlushFileSystem(const QString& folder) {
+    const int fd = ::open(folder.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::syncfs(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace tv

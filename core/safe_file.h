@@ -14,8 +14,13 @@ namespace tv {
 // replaced without being opened or followed, and stays as it was until the rename.
 // Raises "Cannot create file "<path>". <reason>" when the temporary cannot be made, when an
 // existing file at path may not be written, or when the rename fails; "Stream write error" when
-// a write fails part way. The temporary never outlives a failure.
-void WriteFileReplacing(const QString& path, const QByteArray& bytes);
+// a write fails part way. The temporary never outlives a failure. Without flush the bytes are
+// not flushed before the rename: for a writer of many files that flushes their file system once
+// when all are written (FlushFileSystem).
+void WriteFileReplacing(const QString& path, const QByteArray& bytes, bool flush = true);
+
+// Flushes everything written to the file system that holds folder; false when that fails.
+bool FlushFileSystem(const QString& folder);
 
 // Writes all of bytes to the open file fd, going on after interrupted and partial writes; false
 // when a write fails (errno tells why).
