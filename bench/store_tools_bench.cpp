@@ -4,15 +4,14 @@
 // - check against one narrow scan (id, mnemocode_lc) plus one read of every script, both with
 //   the raw C API in one read transaction: the least any check of every row's uses section
 //   against the library keys reads;
-// - dump against one read of every script plus one plain write of each as a file (and the same
-//   with each file written as the program writes every file: temporary, fsync, rename).
+// - dump against the narrow scan, one read of every script and one plain write of each as a file
+//   (dump writes each through a temporary renamed over it and flushes the file system once).
 //
 //   store_tools_bench [--rows N] [PATH-OF-trelvane-cli]   (default 100,000 rows; the program
 //                                                          beside this one)
 
 #include "bench/bench_store.h"
 #include "bench/realistic_store.h"
-#include "core/safe_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,7 +152,7 @@ int main(int argc, char** argv) {
     // Once before measuring, so every contender meets the file in the page cache.
     if (std::system(check.c_str()) == -1)
         return 1;
-    Series narrow, scripts, checkFloor, checks, dumpFloor, durableFloor, dumps;
+    Series narrow, scripts, checkFloor, checks, dumpFloor, dumps;
     for (int round = 0; round < 5; ++round) {
         const double n = rawScan(db, "SELECT id, mnemocode_lc FROM fs_scripts");
         const double s = rawScan(db, "SELECT fs_script FROM fs_scripts");
@@ -166,25 +165,17 @@ int main(int argc, char** argv) {
                 std::exit(1);
         }));
 
-        for (const bool durable : {false, true}) {
-            QDir(floorOut).removeRecursively();
-            QDir().mkpath(floorOut);
-            int file = 0;
-            const double t =
-                rawScan(db, "SELECT id, mnemocode_lc FROM fs_scripts") +
-                rawScan(db, "SELECT fs_script FROM fs_scripts", [&](const char* text, int bytes) {
-                    const QString path = floorOut + QStringLiteral("/%1.pas").arg(++file);
-                    const QByteArray data = QByteArray::fromRawData(text, bytes);
-                    if (durable) {
-                        tv::WriteFileReplacing(path, data);
-                        return;
-                    }
-                    QFile f(path);
-                    if (!f.open(QIODevice::WriteOnly) || f.write(data) != bytes)
-                        std::exit(1);
-                });
-            (durable ? durableFloor : dumpFloor).seconds.push_back(t);
-        }
+        QDir(floorOut).removeRecursively();
+        QDir().mkpath(floorOut);
+        int file = 0;
+        dumpFloor.seconds.push_back(
+            rawScan(db, "SELECT id, mnemocode_lc FROM fs_scripts") +
+            rawScan(db, "SELECT fs_script FROM fs_scripts", [&](const char* text, int bytes) {
+                QFile f(floorOut + QStringLiteral("/%1.pas").arg(++file));
+                if (!f.open(QIODevice::WriteOnly) ||
+                    f.write(QByteArray::fromRawData(text, bytes)) != bytes)
+                    std::exit(1);
+            }));
         QDir(out).removeRecursively();
         dumps.seconds.push_back(timed([&] { run(dump); }));
     }
@@ -197,9 +188,6 @@ int main(int argc, char** argv) {
     print("floor of check: the two together", checkFloor);
     print("trelvane-cli check", checks, &checkFloor);
     print("floor of dump: keys, scripts, plain writes", dumpFloor);
-    print("the same, each file temporary, fsync, rename", durableFloor);
     print("trelvane-cli dump (fresh folder)", dumps, &dumpFloor);
-    std::printf("  trelvane-cli dump / durable floor = %.2fx\n",
-                dumps.median() / durableFloor.median());
     return 0;
 }

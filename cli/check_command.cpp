@@ -78,6 +78,23 @@ QString textOf(const StoredValue& v) {
     return v.cls == StoredValue::Class::Text ? QString::fromUtf8(v.bytes) : QString();
 }
 
+// Lines of a script walked before the whole of it: uses sections stand near the top.
+constexpr int HeadLines = 64;
+
+// The bytes up to and including the HeadLines-th line break (CR LF, CR or LF); all when fewer.
+qsizetype headEnd(QByteArrayView utf8) {
+    int breaks = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] != '\r' && utf8[i] != '\n')
+            continue;
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+            ++i;
+        if (++breaks == HeadLines)
+            return i + 1;
+    }
+    return utf8.size();
+}
+
 // Every reference of a script's first uses section, with its line, exactly as the parse meets
 // them: the walk itself runs over the text as the window's pane hands it on, with a source that
 // finds no library and writes nothing, so that it records every reference it resolves.
@@ -85,12 +102,15 @@ class ReferenceLister : public LibrarySource {
 public:
     ReferenceLister() { vars_.assign(EnvVars_Defaults()); }
 
-    std::vector<UnresolvedReference> references(const QString& fs_script) {
-        LineList text;
-        text.setText(StripLineEnds(fs_script, u"\r\n"));
-        WalkResult walk;
-        tarvBase_Main_Script_Mnemo_Prepare(this, &text, &vars_, &walk);
-        return std::move(walk.unresolved);
+    std::vector<UnresolvedReference> references(QByteArrayView utf8) {
+        // The head alone tells all when the walk ends the section there: no later line counts.
+        const qsizetype head = headEnd(utf8);
+        if (head < utf8.size()) {
+            WalkResult walk = walkOver(utf8.first(head));
+            if (walk.sectionEnd > 0)
+                return std::move(walk.unresolved);
+        }
+        return std::move(walkOver(utf8).unresolved);
     }
 
     QString loadLibrary(const QString&) override { return QString(); }
@@ -100,6 +120,14 @@ public:
     }
 
 private:
+    WalkResult walkOver(QByteArrayView utf8) {
+        LineList text;
+        text.setText(StripLineEnds(QString::fromUtf8(utf8), u"\r\n"));
+        WalkResult walk;
+        tarvBase_Main_Script_Mnemo_Prepare(this, &text, &vars_, &walk);
+        return walk;
+    }
+
     LineList vars_;
 };
 
@@ -161,12 +189,11 @@ public:
                 lib.ids.push_back(row.values[0]);
                 lib.mnemocode = row.values[1];
                 const StoredValue& script = row.values[3];
-                const QString text = QString::fromUtf8(script.bytes);
                 lib.blank = script.cls == StoredValue::Class::Null ||
                             ((script.cls == StoredValue::Class::Text ||
                               script.cls == StoredValue::Class::Blob) &&
-                             Trim(text).isEmpty());
-                lib.references = lister_.references(text);
+                             Trim(QString::fromUtf8(script.bytes)).isEmpty());
+                lib.references = lister_.references(script.bytes);
                 libraries_.push_back(std::move(lib));
             });
     }
@@ -234,8 +261,7 @@ private:
         // A hidden row is parsed only when the lookup takes it for a library.
         if (hidden && !row.library)
             return;
-        for (const UnresolvedReference& ref :
-             lister_.references(QString::fromUtf8(row.values[4].bytes)))
+        for (const UnresolvedReference& ref : lister_.references(row.values[4].bytes))
             checkReference(id, mnemocode, ref);
     }
 

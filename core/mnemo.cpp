@@ -101,6 +101,8 @@ bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,
         return false;
 
     Recorder record(result);
+    if (result)
+        result->sectionEnd = 0;
     LineList ListScr;
     bool InUses = false;
     for (qsizetype i = 0; i < scrText->count(); ++i) {
@@ -135,8 +137,11 @@ bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,
         }
         if (UpperCase(Sx) == u"USES")
             InUses = true;
-        if (InUses && !Sx.isEmpty() && Sx.back() == u';')
+        if (InUses && !Sx.isEmpty() && Sx.back() == u';') {
+            if (result)
+                result->sectionEnd = i + 1;
             break; // the section ends here; no later line is read
+        }
     }
     return true;
 }

@@ -134,6 +134,25 @@ TEST(CliCheck, EachKindOfProblem) {
     runCheckCases(cases);
 }
 
+// Sections far down a script, and sections longer than its first lines.
+TEST(CliCheck, SectionsBelowTheHead) {
+    const QString filler = QStringLiteral("// filler\n").repeated(70);
+    const QString entries = QStringLiteral("  ''${Lib}'',\r").repeated(70);
+    const std::vector<CheckCase> cases = {
+        {"a section after 70 lines, one of 71 entries, and one that ends before a long body",
+         row("1, 'Low', 0, 1, '" + filler + "uses\n  ''${Far}'';\n', 'low'") +
+             row("2, 'Long', 0, 2, 'uses\r" + entries + "  ''${Far}'';\r', 'long'") +
+             row("3, 'Lib', 1, 3, 'x', 'lib'") +
+             row("4, 'Head', 0, 4, 'uses\n  ''${Gone}'';\n" + filler + "  ''${Far}'';\n', 'head'"),
+         1,
+         "Low#1:72: error: ${Far}: no library row has the key \"far\" [missing_library]\n"
+         "Long#2:72: error: ${Far}: no library row has the key \"far\" [missing_library]\n"
+         "Head#4:2: error: ${Gone}: no library row has the key \"gone\" [missing_library]\n",
+         "3 error(s), 0 warning(s) in 4 row(s)"},
+    };
+    runCheckCases(cases);
+}
+
 TEST(CliCheck, StrictJsonAndUsage) {
     TempFolder folder;
     const QString db = folder.file("Trelvane.db");
