@@ -12,29 +12,20 @@
 namespace tv::cli {
 namespace {
 
-// Small enough to stay in the cache through decoding, expanding and encoding. No macro spans a
-// line, so expanding block by block gives what expanding the whole text gives.
-constexpr qsizetype BlockBytes = 256 << 10;
-
-// The end of the block that starts at `at`: just after a LF, or the end of the input.
-qsizetype blockEnd(QByteArrayView input, qsizetype at) {
-    if (input.size() - at <= BlockBytes)
-        return input.size();
-    const qsizetype lf = input.indexOf('\n', at + BlockBytes);
-    return lf < 0 ? input.size() : lf + 1;
-}
-
-// Expands one input into out; the number of warnings printed.
+// Expands one input into out, a block of whole lines at a time (no macro spans a line, so
+// block by block gives what the whole text gives); the number of warnings printed.
 qsizetype expandInput(Output& out, const QString& name, const LineList& vars, const Options& o) {
-    const Input bytes(name);
-    const QByteArrayView input = WithoutBom(bytes.bytes());
+    Input input(name);
     const QString lineBreak = o.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     qsizetype warnings = 0;
     qsizetype line = 1;
-    for (qsizetype at = 0; at < input.size();) {
-        const qsizetype end = blockEnd(input, at);
+    bool first = true;
+    for (QByteArrayView block = input.next(); !block.isEmpty(); block = input.next()) {
+        if (first)
+            block = WithoutBom(block);
+        first = false;
         QString text;
-        if (!DecodeUtf8(input.sliced(at, end - at), text))
+        if (!DecodeUtf8(block, text))
             throw Error(QStringLiteral("\"%1\" is not UTF-8 text").arg(name));
         text = StripLineEnds(text, lineBreak);
         // The window leaves a script alone when no path variable is left.
@@ -47,7 +38,6 @@ qsizetype expandInput(Output& out, const QString& name, const LineList& vars, co
             line += text.count(u'\n');
         }
         out.write(text.toUtf8());
-        at = end;
     }
     return warnings;
 }

@@ -40,7 +40,22 @@ QString DecodeScriptText(QByteArrayView bytes, const SaveEncoding& locale) {
     return locale.decode(bytes);
 }
 
-std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason) {
+QString ReadFailedText(const QString& name, const QString& reason) {
+    return QStringLiteral("Не удалось прочитать файл \"%1\". %2").arg(name, reason);
+}
+
+std::optional<QString> DroppedFilePath(const QUrl& url, QString& message) {
+    // The path's bytes as the URL carries them: decoded to text first, a name that is not UTF-8
+    // would become another name.
+    const QByteArray name =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (IsValidUtf8(name))
+        return url.toLocalFile();
+    message = ReadFailedText(EscapeNonUtf8(name), QStringLiteral("The file's name is not UTF-8"));
+    return std::nullopt;
+}
+
+std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason, qint64 maxBytes) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const FileDescriptor file(::open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
@@ -56,6 +71,13 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason) {
         reason = systemReason(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
         return std::nullopt;
     }
+    if (info.st_size > maxBytes) {
+        reason = QStringLiteral("%1 (%2 bytes; a script file may hold at most %3)")
+                     .arg(systemReason(EFBIG))
+                     .arg(qint64(info.st_size))
+                     .arg(maxBytes);
+        return std::nullopt;
+    }
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char chunk[65536];
@@ -69,6 +91,10 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason) {
         }
         if (got == 0)
             return bytes;
+        if (bytes.size() + got > maxBytes) { // grew while it was read
+            reason = systemReason(EFBIG);
+            return std::nullopt;
+        }
         bytes.append(chunk, qsizetype(got));
     }
 }
