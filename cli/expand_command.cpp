@@ -8,6 +8,7 @@
 #include "core/env_vars.h"
 #include "core/error.h"
 #include "core/expansion.h"
+#include "core/script_file.h"
 
 namespace tv::cli {
 namespace {
@@ -16,18 +17,12 @@ namespace {
 // block by block gives what the whole text gives); the number of warnings printed.
 qsizetype expandInput(Output& out, const QString& name, const LineList& vars, const Options& o) {
     Input input(name);
+    ScriptTextDecoder decoder; // as the window reads a file it opens
     const QString lineBreak = o.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     qsizetype warnings = 0;
     qsizetype line = 1;
-    bool first = true;
     for (QByteArrayView block = input.next(); !block.isEmpty(); block = input.next()) {
-        if (first)
-            block = WithoutBom(block);
-        first = false;
-        QString text;
-        if (!DecodeUtf8(block, text))
-            throw Error(QStringLiteral("\"%1\" is not UTF-8 text").arg(name));
-        text = StripLineEnds(text, lineBreak);
+        QString text = StripLineEnds(decoder.decode(block), lineBreak);
         // The window leaves a script alone when no path variable is left.
         if (vars.count() > 0)
             text = tarvBase_Main_Script_EnvVars_Prepare(text, &vars);
@@ -38,6 +33,12 @@ qsizetype expandInput(Output& out, const QString& name, const LineList& vars, co
             line += text.count(u'\n');
         }
         out.write(text.toUtf8());
+    }
+    if (o.strict && decoder.substituted()) {
+        WalkResult found;
+        found.warnings.push_back(
+            {name, 0, QString(), QStringLiteral("bytes that are not UTF-8 read as U+FFFD")});
+        warnings += PrintWarnings(found);
     }
     return warnings;
 }

@@ -21,8 +21,10 @@ The work of Trelvane's window from the command line, without a display.
 Commands:
   expand    Expand the path macros $(Name) of each FILE in turn (standard input when there is
             none, or for "-") as the file-system tab does, trailing blanks of every line
-            dropped. Input is UTF-8 (a byte-order mark is dropped); output is UTF-8 with LF
-            after every line.
+            dropped. Input is read as the window opens a file: UTF-8 (a byte-order mark is
+            dropped), else in the locale's single-byte character set, else UTF-8 with U+FFFD
+            for each byte that is not (a warning under --strict); output is UTF-8 with LF after
+            every line.
   list      The stored scripts in the list's order: npp, mnemocode, its_lib and id,
             tab-separated under a header line (a backslash, a tab, a line break or another
             control character in a mnemocode written as \\, \t, \n, \r, \xNN or \u00NN).

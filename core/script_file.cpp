@@ -2,6 +2,8 @@
 
 #include "core/utf8.h"
 
+#include <QStringDecoder>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,11 +35,30 @@ private:
 
 } // namespace
 
+QString ScriptTextDecoder::decode(QByteArrayView block) {
+    const bool atStart = first_;
+    first_ = false;
+    if (inLocale_)
+        return locale_.decode(block);
+    // The engine's decoder first: fast, and right for nearly every file. A byte-order mark is
+    // dropped at the start of the file only.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        atStart ? QStringConverter::Flag::Stateless
+                                : QStringConverter::Flag::Stateless |
+                                      QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(block);
+    if (!utf8.hasError())
+        return text;
+    if (!locale_.isUtf8()) {
+        inLocale_ = true;
+        return locale_.decode(block);
+    }
+    substituted_ = true;
+    return DecodeUtf8Substituting(block, atStart).text;
+}
+
 QString DecodeScriptText(QByteArrayView bytes, const SaveEncoding& locale) {
-    DecodedUtf8 utf8 = DecodeUtf8(bytes);
-    if (utf8.valid || locale.isUtf8())
-        return std::move(utf8.text);
-    return locale.decode(bytes);
+    return ScriptTextDecoder(locale).decode(bytes);
 }
 
 QString ReadFailedText(const QString& name, const QString& reason) {

@@ -12,9 +12,30 @@
 
 namespace tv {
 
-// The text of a script file's bytes: valid UTF-8 as such (a leading byte-order mark dropped);
-// otherwise in the user's character set when that is a single-byte set, the set library files
-// are written in; otherwise UTF-8 with each invalid byte replaced by U+FFFD.
+// The one reading of a script file's bytes, for the window and the command line alike: valid
+// UTF-8 as such (a leading byte-order mark dropped); otherwise in the user's character set when
+// that is a single-byte set, the set library files are written in; otherwise UTF-8 with each
+// invalid byte replaced by U+FFFD. Fed block by block (each block ending between characters,
+// after a line break say), it decides at the first block that is not UTF-8 and keeps to that
+// for the rest, so a file read whole and one read in blocks agree unless UTF-8 comes before
+// the bytes that are not.
+class ScriptTextDecoder {
+public:
+    explicit ScriptTextDecoder(const SaveEncoding& locale = SaveEncoding::system())
+        : locale_(locale) {}
+
+    QString decode(QByteArrayView block);
+    // Whether a byte was read as U+FFFD.
+    bool substituted() const { return substituted_; }
+
+private:
+    SaveEncoding locale_;
+    bool first_ = true;
+    bool inLocale_ = false;
+    bool substituted_ = false;
+};
+
+// The text of a whole script file's bytes, read by ScriptTextDecoder.
 QString DecodeScriptText(QByteArrayView bytes, const SaveEncoding& locale = SaveEncoding::system());
 
 // The largest script file a pane takes: 64 MiB. The editor holds several times a text's size,

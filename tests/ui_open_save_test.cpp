@@ -52,6 +52,18 @@ ChildRun runChild(const char* locale, const QStringList& arguments) {
     return run;
 }
 
+// What trelvane-cli expand makes of the file under the locale.
+QByteArray expandUnder(const char* locale, const QString& path) {
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(CLI_PATH), {"expand", path});
+    EXPECT_TRUE(cli.waitForFinished(120000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    return cli.readAllStandardOutput();
+}
+
 QString sampleText() {
     // The source pane's first text, as the window starts with it.
     return tv::LineList::join({"#language PascalScript", "", "Uses"});
@@ -59,6 +71,7 @@ QString sampleText() {
 
 } // namespace
 
+// The window's Ctrl+O and the command line's expand read a file alike.
 TEST(OpenScript, CharacterSetsAndUnreadableFiles) {
     tvtest::TempFolder dir;
     QDir().mkdir(dir.file("folder.pas"));
@@ -76,6 +89,7 @@ TEST(OpenScript, CharacterSetsAndUnreadableFiles) {
         {"CP1251 under a CP1251 locale", "ru_RU.CP1251", "\xDF\xE0 \xB8\r\n", U16(u"Яа ё\r\n"), ""},
         {"invalid UTF-8 under a UTF-8 locale", "C.UTF-8", "\xDF\xE0 x", U16(u"\uFFFD\uFFFD x\r\n"),
          ""},
+        {"empty", "C.UTF-8", "", U16(u"\r\n"), ""},
         {"unreadable", "C.UTF-8", QByteArray(), "",
          U16(u"message:Не удалось прочитать файл \"%1\". Is a directory")},
     };
@@ -93,6 +107,9 @@ TEST(OpenScript, CharacterSetsAndUnreadableFiles) {
         } else {
             EXPECT_EQ(run.boxes, QStringList());
             EXPECT_EQ(run.text, c.text);
+            // The pane always holds a line; an empty file gives expand none to write.
+            const QString lines = c.bytes.isEmpty() ? QString() : QString(c.text).remove(u'\r');
+            EXPECT_EQ(expandUnder(c.locale, path), lines.toUtf8());
         }
     }
 }
