@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/manifest.h"
+#include "cli/report.h"
 #include "cli/script_text.h"
 #include "cli/settings.h"
 #include "core/env_vars.h"
@@ -59,21 +60,6 @@ QString valueText(const StoredValue& v) {
     return QStringLiteral("x'") + QString::fromLatin1(v.bytes.toHex()) + u'\'';
 }
 
-// A text on one line of human output: control characters and backslashes as escapes.
-QString oneLine(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        if (c == u'\\')
-            out += QStringLiteral("\\\\");
-        else if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
-}
-
 QString textOf(const StoredValue& v) {
     return v.cls == StoredValue::Class::Text ? QString::fromUtf8(v.bytes) : QString();
 }
@@ -115,7 +101,7 @@ public:
 
     QString loadLibrary(const QString&) override { return QString(); }
     bool libraryFolderReady(const QString&) override { return true; }
-    std::optional<qint64> saveLibrary(const QString&, const LineList&) override {
+    std::optional<SavedFile> saveLibrary(const QString&, const LineList&) override {
         return std::nullopt;
     }
 
@@ -382,9 +368,10 @@ private:
                 if (f.line > 0)
                     where += QStringLiteral(":%1").arg(f.line);
             }
-            out += oneLine(where +
-                           (f.error ? QStringLiteral(": error: ") : QStringLiteral(": warning: ")) +
-                           f.detail + QStringLiteral(" [%1]").arg(QLatin1StringView(f.kind)))
+            out += TerminalText(
+                       where +
+                       (f.error ? QStringLiteral(": error: ") : QStringLiteral(": warning: ")) +
+                       f.detail + QStringLiteral(" [%1]").arg(QLatin1StringView(f.kind)))
                        .toUtf8() +
                    '\n';
         }

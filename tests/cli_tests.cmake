@@ -4,6 +4,7 @@ trelvane_add_test(NAME cli_tests LIBS store SOURCES
     cli_expand_test.cpp
     cli_list_test.cpp
     cli_export_test.cpp
+    cli_hostile_test.cpp
     cli_check_test.cpp
     cli_dump_build_test.cpp
 )
