@@ -18,6 +18,7 @@
 #include "store/single_value.h"
 
 #include <QHash>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -38,6 +39,7 @@ struct Finding {
     qsizetype line = 0; // 0: not about a line
     QString reference;  // empty: not about a reference
     QString detail;
+    qsizetype seq = 0; // the row it concerns, in the table's order; -1 the store, then the keys
 };
 
 // A value as the findings quote it: text in double quotes, numbers as numbers, null, x'..'.
@@ -65,7 +67,7 @@ QString textOf(const StoredValue& v) {
 }
 
 // Lines of a script walked before the whole of it: uses sections stand near the top.
-constexpr int HeadLines = 64;
+constexpr int HeadLines = 16;
 
 // The bytes up to and including the HeadLines-th line break (CR LF, CR or LF); all when fewer.
 qsizetype headEnd(QByteArrayView utf8) {
@@ -141,50 +143,12 @@ public:
                              {},
                              0,
                              QString(),
-                             ErrorBoxText(error).value_or(QString())});
+                             ErrorBoxText(error).value_or(QString()),
+                             -1});
     }
 
-    // The keys of the library rows and the references of the libraries lookups take.
-    void readLibraries(store::Connection& connection) {
-        store::ScanScriptTable(
-            connection,
-            {{ScriptColumn::Id, ScriptColumn::Mnemocode, ScriptColumn::MnemocodeLc,
-              ScriptColumn::FsScript},
-             true,
-             false},
-            [&](const StoredRow& row) {
-                const StoredValue& key = row.values[2];
-                const StoredValue& mnemocode = row.values[1];
-                // A library that its own key hides, so a missing reference can point at it.
-                if (mnemocode.cls == StoredValue::Class::Text) {
-                    const QByteArray right =
-                        store::LibraryKey(QString::fromUtf8(mnemocode.bytes)).toUtf8();
-                    if (!(key.cls == StoredValue::Class::Text && key.bytes == right) &&
-                        !misKeyed_.contains(right))
-                        misKeyed_.insert(right, row.values[0]);
-                }
-                if (key.cls != StoredValue::Class::Text)
-                    return; // a lookup binds text, which never equals another class
-                if (const auto it = byKey_.constFind(key.bytes); it != byKey_.cend()) {
-                    libraries_[std::size_t(*it)].ids.push_back(row.values[0]);
-                    return;
-                }
-                byKey_.insert(key.bytes, qsizetype(libraries_.size()));
-                Library lib;
-                lib.key = key.bytes;
-                lib.ids.push_back(row.values[0]);
-                lib.mnemocode = row.values[1];
-                const StoredValue& script = row.values[3];
-                lib.blank = script.cls == StoredValue::Class::Null ||
-                            ((script.cls == StoredValue::Class::Text ||
-                              script.cls == StoredValue::Class::Blob) &&
-                             Trim(QString::fromUtf8(script.bytes)).isEmpty());
-                lib.references = lister_.references(script.bytes);
-                libraries_.push_back(std::move(lib));
-            });
-    }
-
-    // Every row in the table's order: its own fields, then the references of its section.
+    // Every row in the table's order, in one read: its own fields now; its references once the
+    // keys of every library row are known, so they are held (never the scripts) until then.
     void readRows(store::Connection& connection) {
         store::ScanScriptTable(
             connection,
@@ -193,6 +157,12 @@ public:
              false,
              false},
             [&](const StoredRow& row) { checkRow(row); });
+        for (const Pending& p : pending_) {
+            seq_ = p.seq;
+            checkReference(p.id, p.mnemocode, p.ref);
+        }
+        seq_ = rows_;
+        pending_.clear();
     }
 
     void checkLibraries() {
@@ -210,7 +180,9 @@ public:
         checkCycles();
     }
 
-    int report(bool json, bool strict) const {
+    int report(bool json, bool strict) {
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const Finding& a, const Finding& b) { return a.seq < b.seq; });
         qsizetype errors = 0, warnings = 0;
         for (const Finding& f : findings_)
             (f.error ? errors : warnings) += 1;
@@ -224,10 +196,45 @@ public:
     }
 
 private:
-    void add(Finding f) { findings_.push_back(std::move(f)); }
+    void add(Finding f) {
+        f.seq = seq_;
+        findings_.push_back(std::move(f));
+    }
+
+    // A library row: the first of its key (in the table's order, the one lookups take) keeps
+    // what the references to it and the cycles need.
+    void noteLibrary(const StoredRow& row, std::vector<UnresolvedReference> references) {
+        const StoredValue& key = row.values[2];
+        const StoredValue& mnemocode = row.values[1];
+        // A library that its own key hides, so a missing reference can point at it.
+        if (mnemocode.cls == StoredValue::Class::Text) {
+            const QByteArray right = store::LibraryKey(QString::fromUtf8(mnemocode.bytes)).toUtf8();
+            if (!(key.cls == StoredValue::Class::Text && key.bytes == right) &&
+                !misKeyed_.contains(right))
+                misKeyed_.insert(right, row.values[0]);
+        }
+        if (key.cls != StoredValue::Class::Text)
+            return; // a lookup binds text, which never equals another class
+        if (const auto it = byKey_.constFind(key.bytes); it != byKey_.cend()) {
+            libraries_[std::size_t(*it)].ids.push_back(row.values[0]);
+            return;
+        }
+        byKey_.insert(key.bytes, qsizetype(libraries_.size()));
+        Library lib;
+        lib.key = key.bytes;
+        lib.ids.push_back(row.values[0]);
+        lib.mnemocode = mnemocode;
+        const StoredValue& script = row.values[4];
+        lib.blank =
+            script.cls == StoredValue::Class::Null ||
+            ((script.cls == StoredValue::Class::Text || script.cls == StoredValue::Class::Blob) &&
+             Trim(QString::fromUtf8(script.bytes)).isEmpty());
+        lib.references = std::move(references);
+        libraries_.push_back(std::move(lib));
+    }
 
     void checkRow(const StoredRow& row) {
-        ++rows_;
+        seq_ = rows_++;
         const StoredValue& id = row.values[0];
         const StoredValue& mnemocode = row.values[1];
         const StoredValue& lc = row.values[2];
@@ -245,10 +252,13 @@ private:
                                 "never finds it as one (a library holds 1)")
                      .arg(store::StorageClassName(its_lib.cls), valueText(its_lib))});
         // A hidden row is parsed only when the lookup takes it for a library.
-        if (hidden && !row.library)
-            return;
-        for (const UnresolvedReference& ref : lister_.references(row.values[4].bytes))
-            checkReference(id, mnemocode, ref);
+        std::vector<UnresolvedReference> references;
+        if (!hidden || row.library)
+            references = lister_.references(row.values[4].bytes);
+        for (const UnresolvedReference& ref : references)
+            pending_.push_back({seq_, id, mnemocode, ref});
+        if (row.library)
+            noteLibrary(row, std::move(references));
     }
 
     // The key the lookups compute from the mnemocode, as the row should hold it.
@@ -422,6 +432,15 @@ private:
     std::vector<Library> libraries_;
     QHash<QByteArray, qsizetype> byKey_;
     QHash<QByteArray, StoredValue> misKeyed_; // the key it should have -> the library's id
+    // A reference met in the read, checked once every library row is known.
+    struct Pending {
+        qsizetype seq;
+        StoredValue id;
+        StoredValue mnemocode;
+        UnresolvedReference ref;
+    };
+    std::vector<Pending> pending_;
+    qsizetype seq_ = 0;
     std::vector<Finding> findings_;
 };
 
@@ -442,7 +461,6 @@ int RunCheck(const Options& o) {
         } catch (const Error&) {
             checker.storeProblem(std::current_exception());
         }
-        checker.readLibraries(store.FDConn);
         checker.readRows(store.FDConn);
         checker.checkLibraries();
     } catch (const Error&) {

@@ -16,7 +16,8 @@ struct ScriptTableAccess {
 
 namespace {
 
-StoredValue readStored(sqlite3_stmt* stmt, int col) {
+// borrow: the bytes of text or a blob stay the engine's, valid until the next step.
+StoredValue readStored(sqlite3_stmt* stmt, int col, bool borrow) {
     StoredValue v;
     switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_INTEGER:
@@ -30,13 +31,17 @@ StoredValue readStored(sqlite3_stmt* stmt, int col) {
     case SQLITE_TEXT: {
         v.cls = StoredValue::Class::Text;
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        v.bytes = QByteArray(text ? text : "", sqlite3_column_bytes(stmt, col));
+        const int size = sqlite3_column_bytes(stmt, col);
+        v.bytes = borrow ? QByteArray::fromRawData(text ? text : "", size)
+                         : QByteArray(text ? text : "", size);
         break;
     }
     case SQLITE_BLOB: {
         v.cls = StoredValue::Class::Blob;
         const auto* blob = static_cast<const char*>(sqlite3_column_blob(stmt, col));
-        v.bytes = QByteArray(blob ? blob : "", sqlite3_column_bytes(stmt, col));
+        const int size = sqlite3_column_bytes(stmt, col);
+        v.bytes = borrow ? QByteArray::fromRawData(blob ? blob : "", size)
+                         : QByteArray(blob ? blob : "", size);
         break;
     }
     default:
@@ -157,11 +162,14 @@ void ScanScriptTable(Connection& connection, const ScanRequest& request,
     row.values.resize(request.columns.size());
     int rc;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        for (int col = 0; col < count; ++col)
+        for (int col = 0; col < count; ++col) {
+            const ScriptColumn column = request.columns[std::size_t(col)];
+            // A script is only looked at while its row is visited: no copy of it is made.
             row.values[std::size_t(col)] =
-                request.columns[std::size_t(col)] == ScriptColumn::FsScriptClass
+                column == ScriptColumn::FsScriptClass
                     ? classOf(raw, col)
-                    : readStored(raw, col);
+                    : readStored(raw, col, column == ScriptColumn::FsScript);
+        }
         row.library = sqlite3_column_int(raw, count) != 0;
         visit(row);
     }
