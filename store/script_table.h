@@ -51,9 +51,9 @@ struct StoredRow {
 };
 
 // Reads fs_scripts on the connection (connecting first), one row at a time, and hands each row
-// to visit before the next is read. The bytes of fs_script are the engine's own, valid only
-// while visit runs: a copy that outlives it must be a deep one (QByteArray(data, size)). The column names are the program's own; nothing from outside
-// reaches the statement. Raises the engine's error.
+// to visit before the next is read. The column names are the program's own; nothing from
+// outside reaches the statement. The bytes of fs_script are the engine's own, valid only while
+// visit runs: a copy that outlives it must be a deep one. Raises the engine's error.
 void ScanScriptTable(Connection& connection, const ScanRequest& request,
                      const std::function<void(const StoredRow&)>& visit);
 
