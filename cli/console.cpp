@@ -1,5 +1,6 @@
 #include "cli/console.h"
 
+#include "cli/progress.h"
 #include "core/error.h"
 #include "core/line_list.h"
 #include "core/safe_file.h"
@@ -28,6 +29,7 @@ void PrintMessage(const QString& text) {
         out += "trelvane-cli: " + line.toUtf8() + '\n';
     if (lines.isEmpty())
         out = "trelvane-cli: \n";
+    ClearProgressLine();          // the message takes the progress line's place
     WriteAll(STDERR_FILENO, out); // when that fails there is nowhere left to say so
 }
 
@@ -40,9 +42,12 @@ void StderrNotifier::showError(const QString& text) {
 }
 
 void Output::write(QByteArrayView bytes) {
-    if (path_)
+    if (path_) {
         held_.append(bytes);
-    else if (!WriteAll(STDOUT_FILENO, bytes))
+        return;
+    }
+    ClearProgressLine(); // standard output may be the same terminal
+    if (!WriteAll(STDOUT_FILENO, bytes))
         throw Error(QStringLiteral("Stream write error"));
 }
 

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/export_source.h"
+#include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/script_text.h"
 #include "cli/settings.h"
@@ -51,8 +52,8 @@ class Exporter {
 public:
     Exporter(store::ScriptStore& store, StderrNotifier& notifier, const LineList& vars,
              const Options& o)
-        : files_(o.dryRun), source_(store, notifier, vars, {o.deep, o.dryRun}, files_),
-          vars_(vars), o_(o) {}
+        : files_(o.dryRun), source_(store, notifier, vars, {o.deep, o.dryRun}, files_), vars_(vars),
+          o_(o) {}
 
     // The walk and the expansion over one script's lines, as the parse button runs them.
     ExportRecord run(const store::ScriptListRow& row) {
@@ -149,6 +150,8 @@ int RunExport(const Options& o) {
     std::vector<ExportRecord> records;
     QSet<QString> taken;
     qsizetype warnings = 0;
+    Progress progress(o);
+    progress.start(o.all ? qsizetype(rows.size()) : 0);
     for (const store::ScriptListRow& row : rows) {
         ExportRecord record = exporter.run(row);
         if (o.all)
@@ -157,6 +160,7 @@ int RunExport(const Options& o) {
             writeOutput(record, exporter.script(), o);
         warnings += PrintWarnings(record.walk);
         records.push_back(std::move(record));
+        progress.step();
     }
 
     Output out;

@@ -36,8 +36,8 @@ QByteArray UsageLines() {
            "       trelvane-cli export (--id N | --mnemocode M | --all --out-dir DIR)\n"
            "                           [--dry-run] [--deep] [--json] [-o OUT] [--crlf] "
            "[OPTION...]\n"
-           "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, -h, --help, "
-           "--version\n";
+           "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, --quiet, -h, "
+           "--help, --version\n";
 }
 
 void RunCliCases(const std::vector<CliCase>& cases,
