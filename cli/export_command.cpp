@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/export_source.h"
+#include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/script_text.h"
 #include "cli/settings.h"
@@ -153,6 +154,8 @@ int RunExport(const Options& o) {
     QSet<QString> taken;
     qsizetype warnings = 0;
     qsizetype failed = 0;
+    Progress progress(o);
+    progress.start(o.all ? qsizetype(rows.size()) : 0);
     for (const store::ScriptListRow& row : rows) {
         ExportRecord& record = records.emplace_back();
         record.id = row.id;
@@ -169,6 +172,7 @@ int RunExport(const Options& o) {
                 throw;
         }
         warnings += PrintWarnings(record.walk);
+        progress.step();
         if (record.error) {
             ++failed;
             PrintMessage(o.all ? ErrorText(record.mnemocode, *record.error) : *record.error);

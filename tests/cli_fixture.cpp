@@ -58,8 +58,8 @@ QByteArray UsageLines() {
            "                           [--dry-run] [--deep] [--keep-going] [--json] [-o OUT] "
            "[--crlf]\n"
            "                           [OPTION...]\n"
-           "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, -h, --help, "
-           "--version\n";
+           "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, --quiet, -h, "
+           "--help, --version\n";
 }
 
 void RunCliCases(const std::vector<CliCase>& cases,

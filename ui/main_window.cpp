@@ -217,11 +217,19 @@ void TfMain::showCurrentScript() {
         dbTab_.fsSyntaxMemo3->setText(store_.qScr.fieldByName(u"fs_script").asString());
 }
 
+// FormShow runs before Qt shows the children rather than from the show event, which comes after
+// them: the page it selects is then the only one shown, and the database tab, built current, is
+// not polished and laid out for a first paint that never shows it.
+void TfMain::setVisible(bool visible) {
+    if (visible && !isVisible())
+        run(&TfMain::FormShow);
+    QMainWindow::setVisible(visible);
+}
+
 void TfMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    run(&TfMain::FormShow);
     if (!placed_) {
         placed_ = true;
         placeOnScreen();

@@ -59,6 +59,8 @@ public:
     void FindNext();
     void FindPrevious();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -1,6 +1,7 @@
 #include "ui/page_control.h"
 
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QWheelEvent>
 
@@ -26,6 +27,25 @@ PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
 PageControl::~PageControl() {
     // Pages removed while the children go are no switch by the user.
     disconnect(this, &QTabWidget::currentChanged, this, &PageControl::changed);
+}
+
+// QTabWidget answers every layout request by laying out its strip and page area again and then
+// repainting itself whole, even when nothing moved: a page whose contents change their size hint
+// (an editor's scroll bars settling after the first paint) repainted the whole window twice at
+// start-up. The same layout runs here; the repaint only when the strip or the page area moved,
+// since nothing else of the tab widget's own painting depends on it.
+bool PageControl::event(QEvent* event) {
+    if (event->type() != QEvent::LayoutRequest || !updatesEnabled())
+        return QTabWidget::event(event);
+    const auto* pages = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QRect stripWas = tabBar()->geometry();
+    const QRect pagesWas = pages ? pages->geometry() : QRect();
+    setAttribute(Qt::WA_UpdatesDisabled); // for this widget alone, unlike setUpdatesEnabled()
+    const bool handled = QTabWidget::event(event);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (!pages || tabBar()->geometry() != stripWas || pages->geometry() != pagesWas)
+        update();
+    return handled;
 }
 
 void PageControl::selectPage(QWidget* page) {

@@ -17,6 +17,9 @@ public:
 
 signals:
     void changed();
+
+protected:
+    bool event(QEvent* event) override;
 };
 
 } // namespace tv
