@@ -109,7 +109,7 @@ TEST_F(FindTest, NextPreviousWrapAndNoMatch) {
         tv::EditorPane* target = pane(name);
         target->setText(Text);
         const QString shown = target->editor()->text();
-        tv::FindBar* bar = tv::FindBar::of(target);
+        tv::FindBar* bar = target->findBar();
         ASSERT_NE(bar, nullptr);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(name) + ": " + c.what);
@@ -140,9 +140,9 @@ TEST_F(FindTest, CtrlFOpensTheBarOfTheFocusedPaneAndEscapeClosesIt) {
     result->setText("first\r\nsecond second");
     result->editor()->setFocus();
     press(QKeySequence(Qt::CTRL | Qt::Key_F));
-    tv::FindBar* bar = tv::FindBar::of(result);
+    tv::FindBar* bar = result->findBar();
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_FALSE(tv::FindBar::of(source)->isVisible());
+    EXPECT_FALSE(source->findBar()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), bar->textField());
     // The bar lies under the pane's editor and footer.
     EXPECT_GE(bar->mapTo(result, QPoint(0, 0)).y(),
@@ -182,12 +182,12 @@ TEST_F(FindTest, FindsInAReadOnlyPaneOfTheDatabaseTab) {
     result->setText("uses\r\n  X.pas;");
     result->editor()->setFocus();
     press(QKeySequence(Qt::Key_F3)); // nothing to find yet: opens the bar
-    tv::FindBar* bar = tv::FindBar::of(result);
+    tv::FindBar* bar = result->findBar();
     ASSERT_TRUE(bar->isVisible());
     QTest::keyClicks(bar->textField(), "x.PAS");
     QTest::keyClick(bar->textField(), Qt::Key_Return);
     EXPECT_EQ(selectionOf(result->editor()), (Selection{1, 2, "X.pas"}));
-    EXPECT_FALSE(tv::FindBar::of(pane("fsSyntaxMemo2"))->isVisible());
+    EXPECT_FALSE(pane("fsSyntaxMemo2")->findBar()->isVisible());
 }
 
 // The panes' sizes are the layout's and the user's: the bar fits itself into its pane, as it is
@@ -217,7 +217,7 @@ TEST_F(FindTest, OpeningAndClosingTheBarLeavesEveryBoxAndDividerWhereItWas) {
             }
             const QStringList before = layout();
             tv::EditorPane* target = pane(p.pane);
-            tv::FindBar* bar = tv::FindBar::of(target);
+            tv::FindBar* bar = target->findBar();
             target->editor()->setFocus();
             press(QKeySequence(Qt::CTRL | Qt::Key_F));
             ASSERT_TRUE(bar->isVisible());

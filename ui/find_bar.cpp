@@ -68,21 +68,6 @@ QToolButton* makeButton(const char* name, const QString& hint) {
     return button;
 }
 
-// The editor's text as it shows it; Scintilla positions are UTF-8 byte offsets into it.
-QByteArray documentBytes(QsciScintilla* editor) {
-    const auto* doc =
-        static_cast<const char*>(editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    return QByteArray(doc, qsizetype(editor->SendScintilla(Sci::SCI_GETLENGTH)));
-}
-
-qsizetype unitsIn(const QByteArray& utf8, long bytes) {
-    return QString::fromUtf8(utf8.constData(), bytes).size();
-}
-
-long bytesIn(const QString& text, qsizetype units) {
-    return long(QStringView(text).first(units).toUtf8().size());
-}
-
 } // namespace
 
 FindBar::FindBar(EditorPane* pane) : QFrame(pane), pane_(pane) {
@@ -139,10 +124,6 @@ FindBar& FindBar::built() {
     return *this;
 }
 
-FindBar* FindBar::of(const EditorPane* pane) {
-    return pane->findChild<FindBar*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 void FindBar::open() {
     built();
     const QString selected = pane_->editor()->selectedText();
@@ -170,20 +151,18 @@ bool FindBar::findPrevious() {
 bool FindBar::find(bool forward) {
     built();
     QsciScintilla* editor = pane_->editor();
-    const QByteArray bytes = documentBytes(editor);
-    const QString text = QString::fromUtf8(bytes);
-    const TextMatch match = FindInText(
-        text, text_->text(), unitsIn(bytes, editor->SendScintilla(Sci::SCI_GETSELECTIONSTART)),
-        unitsIn(bytes, editor->SendScintilla(Sci::SCI_GETSELECTIONEND)), forward,
-        {matchCase_->isChecked(), wholeWord_->isChecked()});
+    const TextMatch match =
+        FindInText(pane_->shownText(), text_->text(),
+                   pane_->unitsBefore(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART)),
+                   pane_->unitsBefore(editor->SendScintilla(Sci::SCI_GETSELECTIONEND)), forward,
+                   {matchCase_->isChecked(), wholeWord_->isChecked()});
     if (!match.found()) {
         status_->setText(text_->text().isEmpty() ? QString() : QStringLiteral("Не найдено"));
         return false;
     }
     status_->clear();
-    const long start = bytesIn(text, match.start);
-    editor->SendScintilla(Sci::SCI_SETSEL, start,
-                          start + bytesIn(text.sliced(match.start), match.length));
+    editor->SendScintilla(Sci::SCI_SETSEL, pane_->positionAfter(match.start),
+                          pane_->positionAfter(match.start + match.length));
     return true;
 }
 

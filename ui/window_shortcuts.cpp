@@ -1,8 +1,8 @@
 // The window's keys beyond its parse buttons, and the find keys' handlers. Escape, which
 // closes a find bar, belongs to the bar.
 
-#include "ui/find_bar.h"
 #include "ui/boxes.h"
+#include "ui/find_bar.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -55,21 +55,21 @@ EditorPane* TfMain::findTarget() const {
         if (pane == focused)
             return pane;
     for (EditorPane* pane : shown)
-        if (FindBar::of(pane)->isVisible())
+        if (pane->findBar()->isVisible())
             return pane;
     return shown[0];
 }
 
 void TfMain::FindOpen() {
-    FindBar::of(findTarget())->open();
+    findTarget()->findBar()->open();
 }
 
 void TfMain::FindNext() {
-    findAgain(FindBar::of(findTarget()), &FindBar::findNext);
+    findAgain(findTarget()->findBar(), &FindBar::findNext);
 }
 
 void TfMain::FindPrevious() {
-    findAgain(FindBar::of(findTarget()), &FindBar::findPrevious);
+    findAgain(findTarget()->findBar(), &FindBar::findPrevious);
 }
 
 } // namespace tv
