@@ -85,7 +85,11 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     dsScr->setObjectName(QStringLiteral("dsScr"));
     dbTab_.DBGrid_Scr->setQueryModel(dsScr.get());
 
-    connect(pcMain, &PageControl::changed, this, [this] { run(&TfMain::pcMainChange); });
+    // A switch the window refuses is put back, so the list is open exactly while its tab shows.
+    connect(pcMain, &PageControl::changed, this, [this] {
+        if (!run(&TfMain::pcMainChange))
+            pcMain->undoSwitch();
+    });
     connect(filesTab_.SpeedButton1, &QToolButton::clicked, this,
             [this] { run(&TfMain::SpeedButton1Click); });
     connect(dbTab_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
@@ -99,9 +103,8 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     store_.qScr.setAfterScroll([this](store::Query& DataSet) { qScrAfterScroll(DataSet); });
     store_.qScr.setBeforeClose([this](store::Query& DataSet) { qScrBeforeClose(DataSet); });
 
-    new FileDrop(filesTab_.fsSyntaxMemo1->editor()->viewport(), [this](const QUrl& url) {
-        RunHandler(*notifier_, [this, &url] { OpenDroppedFile(url); });
-    });
+    new FileDrop(filesTab_.fsSyntaxMemo1->editor()->viewport(),
+                 [this](const QUrl& url) { run([this, &url] { OpenDroppedFile(url); }); });
     addShortcuts();
 
     run(&TfMain::FormCreate);
@@ -114,8 +117,13 @@ TfMain::~TfMain() {
     dbTab_.DBGrid_Scr->setQueryModel(nullptr);
 }
 
-template <class Handler> void TfMain::run(Handler handler) {
-    RunHandler(*notifier_, [this, handler] { (this->*handler)(); });
+bool TfMain::run(const std::function<void()>& handler) {
+    if (handling_)
+        return false;
+    handling_ = true;
+    const auto done = qScopeGuard([this] { handling_ = false; });
+    RunHandler(*notifier_, handler);
+    return true;
 }
 
 void TfMain::FormCreate() {

@@ -1,7 +1,6 @@
 // The window's keys beyond its parse buttons, and the find keys' handlers. Escape, which
 // closes a find bar, belongs to the bar.
 
-#include "ui/boxes.h"
 #include "ui/find_bar.h"
 #include "ui/main_window.h"
 
@@ -35,9 +34,8 @@ void findAgain(FindBar* bar, bool (FindBar::*step)()) {
 
 void TfMain::addShortcuts() {
     const auto key = [this](const QKeySequence& sequence, void (TfMain::*handler)()) {
-        connect(new QShortcut(sequence, this), &QShortcut::activated, this, [this, handler] {
-            RunHandler(*notifier_, [this, handler] { (this->*handler)(); });
-        });
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this,
+                [this, handler] { run(handler); });
     };
     key(QKeySequence(Qt::CTRL | Qt::Key_O), &TfMain::OpenScript);
     key(QKeySequence(Qt::CTRL | Qt::Key_S), &TfMain::SaveResult);
