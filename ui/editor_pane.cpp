@@ -189,8 +189,8 @@ qsizetype EditorPane::unitsBefore(long position) const {
 }
 
 long EditorPane::positionAfter(qsizetype units) const {
-    // No code unit takes more than three bytes, so the bytes of the first units are among
-    // these; a long text is not decoded whole to find a place near its start.
+    // No UTF-16 code unit is made of more than three bytes, so the first units come from the
+    // first 3 * units bytes: a long text is not decoded whole to find a place near its start.
     const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
     const QString head =
         QString::fromUtf8(shownBytes(editor_), std::min<qsizetype>(length, 3 * units));
