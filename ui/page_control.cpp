@@ -21,12 +21,12 @@ protected:
 
 PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
     setTabBar(new TabStrip(this));
-    connect(this, &QTabWidget::currentChanged, this, &PageControl::changed);
+    connect(this, &QTabWidget::currentChanged, this, &PageControl::switched);
 }
 
 PageControl::~PageControl() {
     // Pages removed while the children go are no switch by the user.
-    disconnect(this, &QTabWidget::currentChanged, this, &PageControl::changed);
+    disconnect(this, &QTabWidget::currentChanged, this, &PageControl::switched);
 }
 
 // QTabWidget answers every layout request by laying out its strip and page area again and then
@@ -52,6 +52,18 @@ void PageControl::selectPage(QWidget* page) {
     // The tab bar still switches the shown page; only this widget's signals are held back.
     const QSignalBlocker silent(this);
     setCurrentWidget(page);
+    shown_ = currentIndex();
+}
+
+void PageControl::undoSwitch() {
+    if (previous_ >= 0)
+        selectPage(widget(previous_));
+}
+
+void PageControl::switched(int index) {
+    previous_ = shown_;
+    shown_ = index;
+    emit changed();
 }
 
 } // namespace tv
