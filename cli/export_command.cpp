@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "core/expansion.h"
 #include "core/folders.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "store/script_rows.h"
 
@@ -24,14 +25,15 @@ const QString FolderMessage =
     QStringLiteral("Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД");
 
 // The rows the options name: the script of an id, the script of a mnemocode (the lowest id of
-// several), or every script that the library lookup would not find.
-std::vector<store::ScriptListRow> selectRows(store::ScriptStore& store, const Options& o) {
+// several), or, read one at a time in the list's order, every script that the library lookup
+// would not find.
+store::ScriptRowReader selectRows(store::ScriptStore& store, const Options& o) {
     if (o.id) {
         auto rows = store::ReadScriptRows(store.FDConn, QStringLiteral("id = :id"),
                                           {{QStringLiteral("id"), QString::number(*o.id)}});
         if (rows.empty())
             throw Error(QStringLiteral("no script with id %1").arg(*o.id));
-        return rows;
+        return store::ScriptRowReader(std::move(rows));
     }
     if (o.mnemocode) {
         auto rows = store::ReadScriptRows(
@@ -41,18 +43,19 @@ std::vector<store::ScriptListRow> selectRows(store::ScriptStore& store, const Op
             throw Error(QStringLiteral("no script with mnemocode \"%1\"").arg(*o.mnemocode));
         const auto lowest = std::min_element(
             rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-        return {*lowest};
+        return store::ScriptRowReader({*lowest});
     }
     // "its_lib = 1" is the library lookup's own test; IS NOT 1 also takes a null result.
-    return store::ReadScriptRows(store.FDConn, QStringLiteral("id > 0 and (its_lib = 1) is not 1"));
+    return store::ScriptRowReader(store.FDConn, true,
+                                  QStringLiteral("id > 0 and (its_lib = 1) is not 1"));
 }
 
 class Exporter {
 public:
     Exporter(store::ScriptStore& store, StderrNotifier& notifier, const LineList& vars,
              const Options& o)
-        : files_(o.dryRun), source_(store, notifier, vars, {o.deep, o.dryRun}, files_),
-          vars_(vars), o_(o) {}
+        : files_(o.dryRun), source_(store, notifier, vars, {o.deep, o.dryRun}, files_), vars_(vars),
+          o_(o) {}
 
     // The walk and the expansion over one script's lines, as the parse button runs them.
     ExportRecord run(const store::ScriptListRow& row) {
@@ -132,12 +135,14 @@ int RunExport(const Options& o) {
     SetUpPathVariables(vars, o);
     if (!o.dryRun)
         Dir_Create(DirName_from_List_EnvVars(&vars)); // as the window does at start-up
+    // The files of the run reach the disk in one flush, before it reports.
+    FlushBatch flushes;
     StderrNotifier notifier;
     store::ScriptStore store(&notifier);
     UseStoreFile(store, StorePath(o));
     // One state of the store for the whole run, so the library keys are read once.
     const store::ScriptStore::Reading reading(store);
-    const std::vector<store::ScriptListRow> rows = selectRows(store, o);
+    store::ScriptRowReader rows = selectRows(store, o);
     const QString dir = o.all ? outFolder(o) : QString();
     // The parse button's test, before any script: the message box's text, with no full stop.
     if (!o.dryRun && !DirExists(DirName_from_List_EnvVars(&vars))) {
@@ -149,7 +154,7 @@ int RunExport(const Options& o) {
     std::vector<ExportRecord> records;
     QSet<QString> taken;
     qsizetype warnings = 0;
-    for (const store::ScriptListRow& row : rows) {
+    for (store::ScriptListRow row; rows.next(row);) {
         ExportRecord record = exporter.run(row);
         if (o.all)
             writeToFolder(record, exporter.script(), dir, taken, exporter.files());
@@ -159,6 +164,7 @@ int RunExport(const Options& o) {
         records.push_back(std::move(record));
     }
 
+    flushes.flush();
     Output out;
     if (o.json)
         out.write(o.all ? JsonBytes(records) : JsonBytes(RecordJson(records.front())));

@@ -3,6 +3,7 @@
 #include "core/strings.h"
 #include "store/column_reading.h"
 #include "store/query.h"
+#include "store/sorted_keys.h"
 
 #include <algorithm>
 #include <iterator>
@@ -26,8 +27,14 @@ std::unique_ptr<KeyedRows> KeyedRows::Start(const KeyedOrder& order, sqlite3_stm
     std::unique_ptr<KeyedRows> rows(new KeyedRows);
     if (!list || !rows->prepare(order, list, fields, columns))
         return nullptr;
-    // The sort runs at the first step; where it fails, the list statement is left to fail or
-    // not on its own.
+    // Where the sort fails, the list statement is left to fail or not on its own.
+    if (!rows->order_) {
+        rows->sorted_ = SortedRowids(rows->db_, *rows->table_, rows->orderColumn_, rows->filter_);
+        if (!rows->sorted_)
+            return nullptr;
+        return rows;
+    }
+    // The engine's sort runs at the first step.
     const int rc = sqlite3_step(rows->order_.get());
     if (rc == SQLITE_ROW)
         rows->first_ = sqlite3_column_int64(rows->order_.get(), 0);
@@ -57,9 +64,12 @@ bool KeyedRows::prepare(const KeyedOrder& order, sqlite3_stmt* list,
     const QByteArray byId = " FROM " + table->table + " WHERE " + table->rowid + " = ?1";
 
     QByteArray orderColumn;
+    QByteArray orderOrigin; // as the table names it
     for (int col = 0; col < sqlite3_column_count(list) && orderColumn.isEmpty(); ++col) {
-        if (SameText(ColumnNameOf(list, col), order.orderColumn))
+        if (SameText(ColumnNameOf(list, col), order.orderColumn)) {
             orderColumn = columnOf(col);
+            orderOrigin = sqlite3_column_origin_name(list, col);
+        }
     }
     if (orderColumn.isEmpty())
         return false;
@@ -89,14 +99,28 @@ bool KeyedRows::prepare(const KeyedOrder& order, sqlite3_stmt* list,
     if (read == 0)
         return false;
     row_ = TryPrepare(db_, "SELECT " + rowColumns + byId);
+    if (!row_)
+        return false;
+    table_ = table;
+    orderColumn_ = orderColumn;
+    filter_ = order.filter.toUtf8();
+    if (SortsAsStoredBytes(db_, order.table, orderOrigin))
+        return true;
     // The order column keeps its own collation here as in the list statement; the row id
     // settles the ties that the list statement leaves to the engine.
-    order_ = TryPrepare(db_, "SELECT " + table->rowid + " FROM " + table->table + " ORDER BY " +
-                                 orderColumn + ", " + table->rowid);
-    return row_ && order_;
+    QByteArray sql = "SELECT " + table->rowid + " FROM " + table->table;
+    if (!filter_.isEmpty())
+        sql += " WHERE (" + filter_ + ")";
+    order_ = TryPrepare(db_, sql + " ORDER BY " + orderColumn + ", " + table->rowid);
+    return bool(order_);
 }
 
 std::optional<qint64> KeyedRows::nextRowid() {
+    if (sorted_) {
+        if (at_ < sorted_->size())
+            return (*sorted_)[at_++];
+        return std::nullopt;
+    }
     if (first_) {
         const std::optional<qint64> rowid = first_;
         first_.reset();
