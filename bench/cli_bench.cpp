@@ -10,8 +10,8 @@
 //   syncfs; its peak memory at both sizes.
 // Figures are medians with their spread, the runs of a figure and of its floor alternated.
 //
-//   cli_bench [expand|list|export] [PATH-OF-trelvane-cli]   (default: all; the program beside
-//                                                            this one)
+//   cli_bench [expand|list|export] [--quick] [PATH-OF-trelvane-cli]
+//       (default: all; the program beside this one; --quick: export at 10,000 rows only)
 
 #include "bench/bench_store.h"
 #include "bench/realistic_store.h"
@@ -143,8 +143,20 @@ void benchExpand(const QString& cli, const QString& dir) {
 
 struct ChildRun {
     double wall = 0;
+    double cpu = 0; // user and system
     long peakKiB = 0;
 };
+
+double cpuOf(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double selfCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuOf(usage);
+}
 
 // Runs argv with its standard output into `out`; the wall clock and the child's peak resident
 // memory (from wait4, the child's alone).
@@ -170,7 +182,7 @@ ChildRun spawn(const std::vector<std::string>& argv, const char* out = "/dev/nul
         std::fprintf(stderr, "failed (%d): %s\n", status, argv[0].c_str());
         std::exit(1);
     }
-    return {wall, usage.ru_maxrss};
+    return {wall, cpuOf(usage), usage.ru_maxrss};
 }
 
 std::string str(const QString& s) {
@@ -222,24 +234,28 @@ void benchList(const QString& cli, const QString& dir) {
         std::fprintf(stderr, "list: the order differs from the shell's\n");
         std::exit(1);
     }
-    std::vector<double> tOurs, tShell;
+    std::vector<double> tOurs, tShell, cOurs, cShell;
     for (int round = 0; round < 9; ++round) {
-        if (round % 2) {
-            tOurs.push_back(spawn(ours).wall);
-            tShell.push_back(spawn(shell).wall);
-        } else {
-            tShell.push_back(spawn(shell).wall);
-            tOurs.push_back(spawn(ours).wall);
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursTurn = (round + turn) % 2 == 0;
+            const ChildRun r = spawn(oursTurn ? ours : shell);
+            (oursTurn ? tOurs : tShell).push_back(r.wall);
+            (oursTurn ? cOurs : cShell).push_back(r.cpu);
         }
     }
     const bench::Spread o = bench::SpreadOf(tOurs), f = bench::SpreadOf(tShell);
+    const bench::Spread oc = bench::SpreadOf(cOurs), fc = bench::SpreadOf(cShell);
     std::printf("list, 100,000 realistic rows, ms: median [lowest-highest] of 9 alternating "
                 "runs:\n");
     std::printf("  sqlite3 shell, the four columns in the list's order  %s   (floor)\n",
                 qPrintable(bench::SpreadText(f, 1e3, 0)));
     std::printf("  trelvane-cli list                                    %s\n",
                 qPrintable(bench::SpreadText(o, 1e3, 0)));
-    std::printf("  ratio of medians %.2f (target <= 1.5)\n", o.median / f.median);
+    std::printf("  processor time: shell %s, trelvane-cli %s\n",
+                qPrintable(bench::SpreadText(fc, 1e3, 0)),
+                qPrintable(bench::SpreadText(oc, 1e3, 0)));
+    std::printf("  ratio of medians %.2f by wall clock, %.2f by processor time (target <= 1.5)\n",
+                o.median / f.median, oc.median / fc.median);
 
     const QString small = dir + "/list-1k.db", large = dir + "/list-1m.db";
     makeShortStore(small, 1000);
@@ -328,7 +344,7 @@ void benchExportAll(const QString& cli, const QString& dir, int rows, int rounds
     const std::vector<std::string> ours = {str(cli),    "export",        "--all",     "--out-dir",
                                            str(deploy), "--program-dir", str(program)};
     run("cat " + quoted(db) + " > /dev/null");
-    std::vector<double> tOurs, tFloor;
+    std::vector<double> tOurs, tFloor, cOurs, cFloor;
     std::vector<double> peaks;
     int oursFiles = 0, floorFiles = 0;
     const auto clean = [&] {
@@ -344,12 +360,15 @@ void benchExportAll(const QString& cli, const QString& dir, int rows, int rounds
             if ((round + turn) % 2 == 0) {
                 const ChildRun r = spawn(ours);
                 tOurs.push_back(r.wall);
+                cOurs.push_back(r.cpu);
                 peaks.push_back(double(r.peakKiB));
                 oursFiles = int(QDir(deploy).entryList(QDir::Files).size());
             } else {
                 const auto t0 = Clock::now();
+                const double c0 = selfCpu();
                 floorFiles = floorExport(db, floor);
                 tFloor.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+                cFloor.push_back(selfCpu() - c0);
             }
         }
     }
@@ -366,19 +385,26 @@ void benchExportAll(const QString& cli, const QString& dir, int rows, int rounds
                 qPrintable(bench::SpreadText(f)));
     std::printf("  trelvane-cli export --all                                %s\n",
                 qPrintable(bench::SpreadText(o)));
-    std::printf("  ratio of medians %.2f (target <= 1.3); peak memory %.1f MiB\n\n",
-                o.median / f.median, bench::SpreadOf(peaks).median / 1024);
+    const bench::Spread oc = bench::SpreadOf(cOurs), fc = bench::SpreadOf(cFloor);
+    std::printf("  processor time: floor %s, trelvane-cli %s\n", qPrintable(bench::SpreadText(fc)),
+                qPrintable(bench::SpreadText(oc)));
+    std::printf("  ratio of medians %.2f by wall clock, %.2f by processor time (target <= 1.3); "
+                "peak memory %.1f MiB\n\n",
+                o.median / f.median, oc.median / fc.median, bench::SpreadOf(peaks).median / 1024);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QString only;
+    bool quick = false;
     QString cli = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).path() + "/trelvane-cli";
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
         if (arg == "expand" || arg == "list" || arg == "export")
             only = arg;
+        else if (arg == "--quick")
+            quick = true;
         else
             cli = arg;
     }
@@ -393,7 +419,8 @@ int main(int argc, char** argv) {
         benchList(cli, dir.path());
     if (only.isEmpty() || only == "export") {
         benchExportAll(cli, dir.path(), 10000, 5);
-        benchExportAll(cli, dir.path(), 100000, 3);
+        if (!quick)
+            benchExportAll(cli, dir.path(), 100000, 3);
     }
     return 0;
 }

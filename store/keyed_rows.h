@@ -7,6 +7,7 @@
 
 #include "store/field_value.h"
 #include "store/rowid_table.h"
+#include "store/sorted_keys.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,11 +23,15 @@ struct FieldDef;
 // What a list statement's text means, told by whoever wrote it: all columns of `table`, of the
 // rows that meet `filter` (all rows when empty; a condition without parameters), sorted by
 // `orderColumn` and nothing else. deferredFields are read only when asked for.
+// walkAll: the reader walks every row once, in order, so the fields read with every row come in
+// the one pass that reads the keys and are kept until read, rather than each row read by its id
+// (where the program sorts the keys).
 struct KeyedOrder {
     QString table;
     QString orderColumn;
     QStringList deferredFields;
     QString filter;
+    bool walkAll = false;
 };
 
 class KeyedRows {
@@ -66,13 +71,20 @@ private:
     bool prepare(const KeyedOrder& order, sqlite3_stmt* list, const std::vector<FieldDef>& fields,
                  const std::vector<int>& columns);
     std::optional<qint64> nextRowid();
+    bool keepRecord(sqlite3_stmt* pass);
+    void readRecord(std::size_t passRow, std::vector<FieldValue>& values) const;
 
     sqlite3* db_ = nullptr;
     std::optional<RowidTable> table_;
     QByteArray orderColumn_; // quoted
     QByteArray filter_;
-    std::optional<std::vector<qint64>> sorted_; // row ids sorted by the program
-    std::size_t at_ = 0;                        // the next of sorted_ to read
+    std::optional<SortedKeys> sorted_; // row ids sorted by the program
+    std::size_t at_ = 0;               // the next of sorted_ to read
+    // Under walkAll, each row's fields (but the deferred ones) as read in the pass, one after
+    // the other, and where each row's begin.
+    QByteArray rowColumns_;
+    QByteArray records_;
+    std::vector<qsizetype> recordStart_;
     StmtHandle order_; // else row ids by (order column, row id), stepped as rows are needed
     StmtHandle row_;   // the fields read with every row, by row id
     std::vector<int> rowColumn_; // each field's column in row_, -1 for a deferred one

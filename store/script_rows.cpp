@@ -21,16 +21,16 @@ ScriptRowReader::ScriptRowReader(Connection& FDConn, bool withScript, const QStr
     : q_(std::make_unique<Query>(QStringLiteral("qScr"), &FDConn)), withScript_(withScript) {
     Query& q = *q_;
     SetUpScriptList(q);
+    KeyedOrder order = ScriptListOrder();
+    order.walkAll = true;
     const QString filter = Trim(sFilter);
-    if (!filter.isEmpty()) {
+    if (!filter.isEmpty())
         addFilter(q, filter);
-        // The keys are read without the statement, so only a condition that needs no bound
-        // value can go with them.
-        if (List_Params.isEmpty()) {
-            KeyedOrder order = ScriptListOrder();
-            order.filter = filter;
-            q.setKeyedOrder(std::move(order));
-        }
+    // The keys are read without the statement, so only a condition that needs no bound value
+    // can go with them.
+    if (filter.isEmpty() || List_Params.isEmpty()) {
+        order.filter = filter;
+        q.setKeyedOrder(std::move(order));
     }
     for (const auto& [name, value] : List_Params)
         q.setParam(name, value);
