@@ -198,13 +198,14 @@ class PlainWrites : public tv::LibrarySource {
 public:
     explicit PlainWrites(tv::store::ScriptStore& store) : store_(store) {}
     QString loadLibrary(const QString& sMnemo) override { return store_.loadLibrary(sMnemo); }
-    std::optional<qint64> saveLibrary(const QString& path, const tv::LineList& lines) override {
+    std::optional<tv::SavedFile> saveLibrary(const QString& path,
+                                             const tv::LineList& lines) override {
         const QByteArray bytes = tv::SaveEncoding::system().encode(lines.text());
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
             file.write(bytes) != bytes.size())
             std::exit(1);
-        return bytes.size();
+        return tv::SavedFile{bytes.size(), false};
     }
 
 private:

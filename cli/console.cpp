@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,67 +38,82 @@ void StderrNotifier::showError(const QString& text) {
     PrintMessage(text);
 }
 
+Output::Output(std::optional<QString> path) {
+    if (path)
+        file_.emplace(*path);
+}
+
 void Output::write(QByteArrayView bytes) {
-    if (path_)
-        held_.append(bytes);
+    if (file_)
+        file_->write(bytes);
     else if (!WriteAll(STDOUT_FILENO, bytes))
-        throw Error(QStringLiteral("Stream write error"));
+        throw Error(QStringLiteral("Cannot write to standard output. %1").arg(systemReason()));
 }
 
 void Output::finish() {
-    if (path_)
-        WriteFileReplacing(*path_, held_);
+    if (file_)
+        file_->commit();
 }
 
-Input::Input(const QString& path) {
+Input::Input(const QString& path) : path_(path) {
     if (path == u"-") {
-        readAll(STDIN_FILENO, path);
+        fd_ = STDIN_FILENO;
         return;
     }
-    const int fd = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    fd_ = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0)
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, systemReason()));
-    struct stat st;
-    // Mapped, the bytes are read once, by the decoding itself.
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-        void* map = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (map != MAP_FAILED) {
-            ::madvise(map, size_t(st.st_size), MADV_SEQUENTIAL);
-            map_ = static_cast<const char*>(map);
-            size_ = qsizetype(st.st_size);
-            ::close(fd);
-            return;
-        }
-    }
-    try {
-        readAll(fd, path);
-    } catch (...) {
-        ::close(fd);
-        throw;
-    }
-    ::close(fd);
+    ownFd_ = true;
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 Input::~Input() {
-    if (map_)
-        ::munmap(const_cast<char*>(map_), size_t(size_));
+    if (ownFd_)
+        ::close(fd_);
 }
 
-void Input::readAll(int fd, const QString& path) {
-    qsizetype size = 0;
+bool Input::fill() {
+    if (atEnd_)
+        return false;
+    if (start_ > 0) { // what was handed out is done with
+        std::memmove(buffer_.data(), buffer_.constData() + start_, size_t(end_ - start_));
+        end_ -= start_;
+        start_ = 0;
+    }
+    if (buffer_.size() - end_ < BlockBytes) {
+        if (end_ >= MaxLineBytes)
+            throw Error(QStringLiteral("\"%1\" has a line longer than %2 bytes")
+                            .arg(path_)
+                            .arg(MaxLineBytes));
+        buffer_.resize(std::max<qsizetype>(2 * buffer_.size(), end_ + BlockBytes));
+    }
     for (;;) {
-        if (read_.size() - size < (1 << 16))
-            read_.resize(std::max<qsizetype>(read_.size() * 2, 1 << 20));
-        const ssize_t got = ::read(fd, read_.data() + size, size_t(read_.size() - size));
+        const ssize_t got = ::read(fd_, buffer_.data() + end_, size_t(buffer_.size() - end_));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path, systemReason()));
-        if (got == 0)
-            break;
-        size += got;
+            throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path_, systemReason()));
+        if (got == 0) {
+            atEnd_ = true;
+            return false;
+        }
+        end_ += got;
+        return true;
     }
-    read_.truncate(size);
+}
+
+QByteArrayView Input::next() {
+    for (;;) {
+        const QByteArrayView held(buffer_.constData() + start_, end_ - start_);
+        const qsizetype lf = held.size() >= BlockBytes || atEnd_ ? held.lastIndexOf('\n') : -1;
+        if (lf >= 0 || (atEnd_ && !held.isEmpty())) {
+            const qsizetype size = atEnd_ && lf < 0 ? held.size() : lf + 1;
+            start_ += size;
+            return held.first(size);
+        }
+        if (!fill() && start_ == end_)
+            return QByteArrayView();
+    }
 }
 
 } // namespace tv::cli

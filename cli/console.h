@@ -3,6 +3,7 @@
 // What the program says on standard error, and the bytes it writes to its outputs.
 
 #include "core/notifier.h"
+#include "core/safe_file.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -21,42 +22,50 @@ public:
     void showError(const QString& text) override;
 };
 
-// Standard output, written as it comes; or a file, written whole and safely (a temporary
-// renamed over it) by finish(), so that a failed run leaves the file as it was. Raises
-// "Stream write error" when standard output fails, and what WriteFileReplacing raises.
+// Standard output, written as it comes; or a file, written safely (into a temporary renamed
+// over it by finish()), so that a failed run leaves the file as it was. Raises "Cannot write
+// to standard output" with the system's reason, and what ReplacingFile raises.
 class Output {
 public:
-    explicit Output(std::optional<QString> path = std::nullopt) : path_(std::move(path)) {}
+    explicit Output(std::optional<QString> path = std::nullopt);
 
     void write(QByteArrayView bytes);
-    // Writes the file (empty when nothing came); nothing more for standard output.
+    // Puts the file in place (empty when nothing came); nothing more for standard output.
     void finish();
 
 private:
-    std::optional<QString> path_;
-    QByteArray held_;
+    std::optional<ReplacingFile> file_;
 };
 
-// The bytes of an input: a regular file mapped into memory, anything else read whole ("-" is
-// standard input). Raises "Cannot open file ..." or "Cannot read file ..." with the system's
-// reason.
+// An input read as it is needed ("-" is standard input), in blocks of whole lines, so that
+// memory stays at about one block however long the input is (one line, when a line is longer).
+// Raises "Cannot open file ..." or "Cannot read file ..." with the system's reason, and an
+// error for a line longer than MaxLineBytes.
 class Input {
 public:
+    static constexpr qsizetype BlockBytes = 256 << 10;
+    static constexpr qsizetype MaxLineBytes = qsizetype(256) << 20;
+
     explicit Input(const QString& path);
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
     ~Input();
 
-    QByteArrayView bytes() const {
-        return map_ ? QByteArrayView(map_, size_) : QByteArrayView(read_);
-    }
+    // The next block: whole lines (each up to and including its LF; the input's last line may
+    // have none), valid until the next call; empty at the end of the input.
+    QByteArrayView next();
 
 private:
-    void readAll(int fd, const QString& path);
+    // Reads more into the buffer; false at the end of the input.
+    bool fill();
 
-    const char* map_ = nullptr;
-    qsizetype size_ = 0;
-    QByteArray read_;
+    QString path_;
+    int fd_ = -1;
+    bool ownFd_ = false;
+    bool atEnd_ = false;
+    QByteArray buffer_;
+    qsizetype start_ = 0; // the bytes not yet handed out: start_ .. end_
+    qsizetype end_ = 0;
 };
 
 } // namespace tv::cli

@@ -8,35 +8,21 @@
 #include "core/env_vars.h"
 #include "core/error.h"
 #include "core/expansion.h"
+#include "core/script_file.h"
 
 namespace tv::cli {
 namespace {
 
-// Small enough to stay in the cache through decoding, expanding and encoding. No macro spans a
-// line, so expanding block by block gives what expanding the whole text gives.
-constexpr qsizetype BlockBytes = 256 << 10;
-
-// The end of the block that starts at `at`: just after a LF, or the end of the input.
-qsizetype blockEnd(QByteArrayView input, qsizetype at) {
-    if (input.size() - at <= BlockBytes)
-        return input.size();
-    const qsizetype lf = input.indexOf('\n', at + BlockBytes);
-    return lf < 0 ? input.size() : lf + 1;
-}
-
-// Expands one input into out; the number of warnings printed.
+// Expands one input into out, a block of whole lines at a time (no macro spans a line, so
+// block by block gives what the whole text gives); the number of warnings printed.
 qsizetype expandInput(Output& out, const QString& name, const LineList& vars, const Options& o) {
-    const Input bytes(name);
-    const QByteArrayView input = WithoutBom(bytes.bytes());
+    Input input(name);
+    ScriptTextDecoder decoder; // as the window reads a file it opens
     const QString lineBreak = o.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     qsizetype warnings = 0;
     qsizetype line = 1;
-    for (qsizetype at = 0; at < input.size();) {
-        const qsizetype end = blockEnd(input, at);
-        QString text;
-        if (!DecodeUtf8(input.sliced(at, end - at), text))
-            throw Error(QStringLiteral("\"%1\" is not UTF-8 text").arg(name));
-        text = StripLineEnds(text, lineBreak);
+    for (QByteArrayView block = input.next(); !block.isEmpty(); block = input.next()) {
+        QString text = StripLineEnds(decoder.decode(block), lineBreak);
         // The window leaves a script alone when no path variable is left.
         if (vars.count() > 0)
             text = tarvBase_Main_Script_EnvVars_Prepare(text, &vars);
@@ -47,7 +33,12 @@ qsizetype expandInput(Output& out, const QString& name, const LineList& vars, co
             line += text.count(u'\n');
         }
         out.write(text.toUtf8());
-        at = end;
+    }
+    if (o.strict && decoder.substituted()) {
+        WalkResult found;
+        found.warnings.push_back(
+            {name, 0, QString(), QStringLiteral("bytes that are not UTF-8 read as U+FFFD")});
+        warnings += PrintWarnings(found);
     }
     return warnings;
 }

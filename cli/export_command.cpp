@@ -8,6 +8,7 @@
 #include "cli/settings.h"
 #include "core/env_vars.h"
 #include "core/error.h"
+#include "core/error_text.h"
 #include "core/expansion.h"
 #include "core/folders.h"
 #include "core/safe_file.h"
@@ -57,20 +58,22 @@ public:
         : files_(o.dryRun), source_(store, notifier, vars, {o.deep, o.dryRun}, files_), vars_(vars),
           o_(o) {}
 
-    // The walk and the expansion over one script's lines, as the parse button runs them.
-    ExportRecord run(const store::ScriptListRow& row) {
-        ExportRecord record{row.id, row.mnemocode, {}, {}, {}, {}};
+    // The walk and the expansion over one script's lines, as the parse button runs them, into
+    // record (which keeps what was done when an error is raised part way).
+    void run(const store::ScriptListRow& row, ExportRecord& record) {
         record.walk.script = row.mnemocode;
         source_.setRecord(&record.walk);
+        struct Release {
+            ExportSource& source;
+            ~Release() { source.setRecord(nullptr); }
+        } release{source_};
         script_.setText(StripLineEnds(row.fs_script, u"\r\n"));
         tarvBase_Main_Script_Mnemo_Prepare(&source_, &script_, &vars_, &record.walk);
         tarvBase_Main_Script_EnvVars_Prepare(&script_, &vars_);
-        source_.setRecord(nullptr);
         if (o_.strict) {
             for (WalkWarning& w : LeftoverMacros(script_.text(), vars_, row.mnemocode))
                 record.walk.warnings.push_back(std::move(w));
         }
-        return record;
     }
 
     const LineList& script() const { return script_; }
@@ -99,8 +102,8 @@ void writeToFolder(ExportRecord& record, const LineList& script, const QString& 
             {name, 0, QString(),
              QStringLiteral("replaces the file of an earlier script: %1").arg(path)});
     taken.insert(path);
+    record.outputBytes = files.save(path, script, RunFiles::Role::Script, name).bytes;
     record.output = path;
-    record.outputBytes = files.save(path, script);
 }
 
 // One script: its text to -o OUT or standard output, into the record under --json.
@@ -154,14 +157,29 @@ int RunExport(const Options& o) {
     std::vector<ExportRecord> records;
     QSet<QString> taken;
     qsizetype warnings = 0;
+    qsizetype failed = 0;
     for (store::ScriptListRow row; rows.next(row);) {
-        ExportRecord record = exporter.run(row);
-        if (o.all)
-            writeToFolder(record, exporter.script(), dir, taken, exporter.files());
-        else
-            writeOutput(record, exporter.script(), o);
+        ExportRecord& record = records.emplace_back();
+        record.id = row.id;
+        record.mnemocode = row.mnemocode;
+        try {
+            exporter.run(row, record);
+            if (o.all)
+                writeToFolder(record, exporter.script(), dir, taken, exporter.files());
+            else
+                writeOutput(record, exporter.script(), o);
+        } catch (...) {
+            record.error = ErrorLineText(std::current_exception());
+            if (!record.error)
+                throw;
+        }
         warnings += PrintWarnings(record.walk);
-        records.push_back(std::move(record));
+        if (record.error) {
+            ++failed;
+            PrintMessage(o.all ? ErrorText(record.mnemocode, *record.error) : *record.error);
+            if (!o.keepGoing)
+                break;
+        }
     }
 
     flushes.flush();
@@ -171,7 +189,7 @@ int RunExport(const Options& o) {
     else if (o.dryRun)
         for (const ExportRecord& record : records)
             out.write(DryRunLines(record));
-    return o.strict && warnings > 0 ? 1 : 0;
+    return failed > 0 || (o.strict && warnings > 0) ? 1 : 0;
 }
 
 } // namespace tv::cli

@@ -10,9 +10,9 @@
 
 int main(int argc, char* argv[]) {
     using namespace tv::cli;
-    QStringList args;
+    QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
+        args << QByteArray(argv[i]);
 
     Options o;
     try {
@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
             break;
         }
     } catch (...) {
-        if (const auto text = tv::ErrorBoxText(std::current_exception()))
+        if (const auto text = tv::ErrorLineText(std::current_exception()))
             PrintMessage(*text);
     }
     return 1;

@@ -1,5 +1,7 @@
 #include "cli/options.h"
 
+#include "core/utf8.h"
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -84,6 +86,10 @@ const std::vector<OptionRule>& rules() {
          [](Options& o, const QString& v) { once(o.outDir, v, "--out-dir"); }},
         {{"--dry-run"}, false, {C::Export}, [](Options& o, const QString&) { o.dryRun = true; }},
         {{"--deep"}, false, {C::Export}, [](Options& o, const QString&) { o.deep = true; }},
+        {{"--keep-going"},
+         false,
+         {C::Export},
+         [](Options& o, const QString&) { o.keepGoing = true; }},
     };
     return table;
 }
@@ -193,6 +199,26 @@ Options ParseArguments(const QStringList& args) {
     if (o.command == Command::Export)
         checkExport(o);
     return o;
+}
+
+Options ParseArguments(const QList<QByteArray>& argv) {
+    QStringList args;
+    for (qsizetype i = 0; i < argv.size(); ++i) {
+        if (!IsValidUtf8(argv[i])) {
+            // Name the option the value belongs to, so the user sees which argument it is.
+            const QString previous = i > 0 ? QString::fromUtf8(argv[i - 1]) : QString();
+            const OptionRule* rule = previous.startsWith(u'-') ? findRule(previous) : nullptr;
+            const qsizetype eq = argv[i].startsWith("--") ? argv[i].indexOf('=') : -1;
+            const QString which =
+                eq > 0 ? QStringLiteral("the value of %1").arg(QString::fromUtf8(argv[i].left(eq)))
+                : rule && rule->takesValue ? QStringLiteral("the value of %1").arg(previous)
+                                           : QStringLiteral("an argument");
+            throw UsageError(QStringLiteral("%1 is not UTF-8: \"%2\"")
+                                 .arg(which, EscapeNonUtf8(argv[i].mid(eq + 1))));
+        }
+        args.append(QString::fromUtf8(argv[i]));
+    }
+    return ParseArguments(args);
 }
 
 } // namespace tv::cli

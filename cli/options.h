@@ -41,6 +41,7 @@ struct Options {
     std::optional<QString> outDir;
     bool dryRun = false;
     bool deep = false;
+    bool keepGoing = false; // go on after a script that fails, and fail at the end
 };
 
 // A command line the program cannot run; its message says what is wrong.
@@ -51,5 +52,8 @@ public:
 
 // Reads the arguments after the program's name. Raises UsageError.
 Options ParseArguments(const QStringList& args);
+// The same from the bytes the program was given: every argument must be UTF-8, since a path
+// decoded with substitutes would name another file. Raises UsageError naming the argument.
+Options ParseArguments(const QList<QByteArray>& argv);
 
 } // namespace tv::cli

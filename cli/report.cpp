@@ -12,12 +12,18 @@ QJsonValue orNull(const std::optional<qint64>& v) {
     return v ? QJsonValue(*v) : QJsonValue();
 }
 
-// A mnemocode in a tab-separated line: no tab or line break of its own.
-QString escapedField(const QString& text) {
+QString hexDigits(char16_t u, int width) {
+    return QString::number(uint(u), 16).rightJustified(width, u'0').toUpper();
+}
+
+} // namespace
+
+QString TerminalText(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {
-        switch (c.unicode()) {
+        const char16_t u = c.unicode();
+        switch (u) {
         case u'\\':
             out += QStringLiteral("\\\\");
             break;
@@ -31,21 +37,29 @@ QString escapedField(const QString& text) {
             out += QStringLiteral("\\r");
             break;
         default:
-            out += c;
+            if (u < 0x20 || u == 0x7F)
+                out += QStringLiteral("\\x") + hexDigits(u, 2);
+            else if (u >= 0x80 && u <= 0x9F)
+                out += QStringLiteral("\\u") + hexDigits(u, 4);
+            else
+                out += c;
         }
     }
     return out;
 }
 
-} // namespace
-
 QString WarningText(const QString& script, qsizetype line, const QString& mnemocode,
                     const QString& text) {
-    QString where = script;
+    QString where = TerminalText(script);
     if (line > 0)
         where += QStringLiteral(":%1").arg(line);
-    const QString ref = mnemocode.isEmpty() ? QString() : QStringLiteral("${%1}: ").arg(mnemocode);
-    return where + QStringLiteral(": warning: ") + ref + text;
+    const QString ref =
+        mnemocode.isEmpty() ? QString() : QStringLiteral("${%1}: ").arg(TerminalText(mnemocode));
+    return where + QStringLiteral(": warning: ") + ref + TerminalText(text);
+}
+
+QString ErrorText(const QString& script, const QString& text) {
+    return TerminalText(script) + QStringLiteral(": error: ") + text;
 }
 
 qsizetype PrintWarnings(const WalkResult& walk) {
@@ -59,7 +73,8 @@ qsizetype PrintWarnings(const WalkResult& walk) {
 QByteArray DryRunLines(const ExportRecord& record) {
     QByteArray out;
     for (const WrittenFile& f : record.walk.files)
-        out += f.path.toUtf8() + '\t' + QByteArray::number(f.bytes) + '\n';
+        if (!f.earlier) // listed where it was first written
+            out += f.path.toUtf8() + '\t' + QByteArray::number(f.bytes) + '\n';
     if (record.output && record.outputBytes)
         out += record.output->toUtf8() + '\t' + QByteArray::number(*record.outputBytes) + '\n';
     return out;
@@ -71,7 +86,8 @@ QJsonObject RecordJson(const ExportRecord& record) {
         files.append(QJsonObject{{"path", f.path},
                                  {"bytes", f.bytes},
                                  {"library_id", f.libraryId},
-                                 {"mnemocode", f.mnemocode}});
+                                 {"mnemocode", f.mnemocode},
+                                 {"already_written", f.earlier}});
     QJsonArray unresolved;
     for (const UnresolvedReference& u : record.walk.unresolved)
         unresolved.append(QJsonObject{{"script", u.script},
@@ -88,7 +104,8 @@ QJsonObject RecordJson(const ExportRecord& record) {
                        {"output_bytes", orNull(record.outputBytes)},
                        {"files", files},
                        {"unresolved", unresolved},
-                       {"warnings", warnings}};
+                       {"warnings", warnings},
+                       {"error", record.error ? QJsonValue(*record.error) : QJsonValue()}};
     if (!record.output)
         object.insert("text", record.text);
     return object;
@@ -109,7 +126,7 @@ QByteArray ListTextLine(const store::ScriptListRow& r) {
     const QString its_lib =
         r.its_lib ? (*r.its_lib ? QStringLiteral("True") : QStringLiteral("False")) : QString();
     return (r.npp ? QString::number(*r.npp) : QString()).toUtf8() + '\t' +
-           escapedField(r.mnemocode).toUtf8() + '\t' + its_lib.toUtf8() + '\t' +
+           TerminalText(r.mnemocode).toUtf8() + '\t' + its_lib.toUtf8() + '\t' +
            QByteArray::number(r.id) + '\n';
 }
 

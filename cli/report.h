@@ -21,11 +21,20 @@ struct ExportRecord {
     std::optional<qint64> outputBytes;
     QString text; // the script, when it goes nowhere else (--json without -o)
     WalkResult walk;
+    std::optional<QString> error; // what stopped the script part way
 };
 
 // "<script>[:<line>]: warning: [${<mnemocode>}: ]<text>"
 QString WarningText(const QString& script, qsizetype line, const QString& mnemocode,
                     const QString& text);
+
+// "<script>: error: <text>", for a script of several.
+QString ErrorText(const QString& script, const QString& text);
+
+// Text from the store or the user for one line of a terminal: a backslash, a tab, a line break
+// or another control character written as \\, \t, \n, \r, \xNN or \u00NN, so that it can
+// neither split a line nor drive the terminal.
+QString TerminalText(const QString& text);
 
 // Every unresolved reference and every warning of the record on standard error, in the order
 // met; the number of lines printed.

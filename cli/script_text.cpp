@@ -3,8 +3,6 @@
 #include "core/macros_left.h"
 #include "core/text_builder.h"
 
-#include <QStringDecoder>
-
 namespace tv::cli {
 namespace {
 
@@ -40,19 +38,6 @@ QString StripLineEnds(QStringView text, QStringView lineBreak) {
 QByteArray EncodeLines(const QStringList& lines, bool crlf) {
     const QString joined = LineList::join(lines);
     return (crlf ? joined : QString(joined).remove(u'\r')).toUtf8();
-}
-
-QByteArrayView WithoutBom(QByteArrayView bytes) {
-    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
-}
-
-bool DecodeUtf8(QByteArrayView bytes, QString& text) {
-    // Stateless and converting a byte-order mark like any other character: a part of the
-    // input decodes as it would within the whole.
-    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                       QStringConverter::Flag::ConvertInitialBom);
-    text = decoder.decode(bytes);
-    return !decoder.hasError();
 }
 
 std::vector<WalkWarning> LeftoverMacros(QStringView text, const LineList& vars,

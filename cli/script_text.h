@@ -22,11 +22,6 @@ QString StripLineEnds(QStringView text, QStringView lineBreak);
 // after every line.
 QByteArray EncodeLines(const QStringList& lines, bool crlf);
 
-// The bytes without a leading UTF-8 byte-order mark.
-QByteArrayView WithoutBom(QByteArrayView bytes);
-// UTF-8 bytes as text, a byte-order mark kept as U+FEFF; false when they are not valid UTF-8.
-bool DecodeUtf8(QByteArrayView bytes, QString& text);
-
 // Every $(Name) in text whose name is no path variable of vars (MacrosLeft), as warnings on the
 // line it stands on (lines counted from firstLine).
 std::vector<WalkWarning> LeftoverMacros(QStringView text, const LineList& vars,

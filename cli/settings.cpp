@@ -36,8 +36,7 @@ QString ProgramFolder(const Options& o) {
 void SetUpPathVariables(LineList& vars, const Options& o) {
     vars.assign(EnvVars_Defaults());
     vars.setValue(QStringLiteral("App_Dir"), ProgramFolder(o));
-    for (const auto& [name, value] : o.vars)
-        vars.setValue(name, value);
+    vars.setValues(o.vars);
 }
 
 QString StorePath(const Options& o) {

@@ -7,7 +7,9 @@ QString UsageText() {
         "usage: trelvane-cli expand [FILE...] [-o OUT] [--crlf] [OPTION...]\n"
         "       trelvane-cli list [--json] [OPTION...]\n"
         "       trelvane-cli export (--id N | --mnemocode M | --all --out-dir DIR)\n"
-        "                           [--dry-run] [--deep] [--json] [-o OUT] [--crlf] [OPTION...]\n"
+        "                           [--dry-run] [--deep] [--keep-going] [--json] [-o OUT] "
+        "[--crlf]\n"
+        "                           [OPTION...]\n"
         "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, -h, --help, "
         "--version\n");
 }
@@ -19,11 +21,13 @@ The work of Trelvane's window from the command line, without a display.
 Commands:
   expand    Expand the path macros $(Name) of each FILE in turn (standard input when there is
             none, or for "-") as the file-system tab does, trailing blanks of every line
-            dropped. Input is UTF-8 (a byte-order mark is dropped); output is UTF-8 with LF
-            after every line.
+            dropped. Input is read as the window opens a file: UTF-8 (a byte-order mark is
+            dropped), else in the locale's single-byte character set, else UTF-8 with U+FFFD
+            for each byte that is not (a warning under --strict); output is UTF-8 with LF after
+            every line.
   list      The stored scripts in the list's order: npp, mnemocode, its_lib and id,
-            tab-separated under a header line (a tab, a line break or a backslash in a
-            mnemocode written as \t, \n, \r or \\).
+            tab-separated under a header line (a backslash, a tab, a line break or another
+            control character in a mnemocode written as \\, \t, \n, \r, \xNN or \u00NN).
   export    The database tab's parse of one script: the libraries that its first uses section
             names are written into the library folder, and the rewritten, expanded script goes
             to standard output.
@@ -39,7 +43,10 @@ Export options:
   --deep              also resolve the uses section of every library exported, so libraries
                       that use libraries are exported too, each written once per run with its
                       own references rewritten and expanded; a cycle is reported, not followed
-  --json              print the result record as JSON: one object, an array with --all
+  --keep-going        go on after a script that fails, each failure reported, exit status 1
+                      at the end (by default the first failure ends the run)
+  --json              print the result records as JSON: one object, an array with --all;
+                      printed also when a script fails, its error in its record
 
 Output options:
   -o OUT, --output OUT  write the expanded or exported script into OUT

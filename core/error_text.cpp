@@ -5,14 +5,14 @@
 namespace tv {
 namespace {
 
-QString ownMessage(const std::exception& e) {
+QString ownMessage(const std::exception& e, bool detail) {
     if (const auto* error = dynamic_cast<const Error*>(&e))
-        return error->message();
+        return detail ? error->detail() : error->message();
     return QString::fromUtf8(e.what());
 }
 
 // Nothing in the program nests errors yet; the box's rule still shows a chain's innermost message.
-QString innermostMessage(const std::exception_ptr& error) {
+QString innermostMessage(const std::exception_ptr& error, bool detail) {
     try {
         std::rethrow_exception(error);
     } catch (const std::exception& e) {
@@ -20,8 +20,8 @@ QString innermostMessage(const std::exception_ptr& error) {
         // rethrow_nested on an empty nested_ptr terminates, so look before rethrowing.
         const auto* nested = dynamic_cast<const std::nested_exception*>(&e);
         if (nested && nested->nested_ptr())
-            inner = innermostMessage(nested->nested_ptr());
-        return inner.isEmpty() ? ownMessage(e) : inner;
+            inner = innermostMessage(nested->nested_ptr(), detail);
+        return inner.isEmpty() ? ownMessage(e, detail) : inner;
     } catch (...) {
         return QStringLiteral("Unknown error");
     }
@@ -33,16 +33,24 @@ QString withFullStop(QString text) {
     return text;
 }
 
-} // namespace
-
-std::optional<QString> ErrorBoxText(std::exception_ptr error) {
+std::optional<QString> errorText(std::exception_ptr error, bool detail) {
     try {
         std::rethrow_exception(error);
     } catch (const Abort&) {
         return std::nullopt;
     } catch (...) {
-        return withFullStop(innermostMessage(std::current_exception()));
+        return withFullStop(innermostMessage(std::current_exception(), detail));
     }
+}
+
+} // namespace
+
+std::optional<QString> ErrorBoxText(std::exception_ptr error) {
+    return errorText(std::move(error), false);
+}
+
+std::optional<QString> ErrorLineText(std::exception_ptr error) {
+    return errorText(std::move(error), true);
 }
 
 } // namespace tv

@@ -15,10 +15,21 @@
 
 namespace tv {
 
+// The longest text a step of the expansion may make, in UTF-16 code units (512 MiB of text).
+// Variables whose values name each other ("V1=$(V2)$(V2)", "V2=$(V3)$(V3)", ...) double the text
+// at every step; past this bound the expansion stops with an error instead of exhausting memory.
+inline constexpr qsizetype ExpansionLimit = qsizetype(1) << 28;
+
 // Expands the path macros of sScript by the list, in list order. Empty for an absent or
-// empty list.
-QString tarvBase_Main_Script_EnvVars_Prepare(const QString& sScript, const LineList* List_EnvVars);
-// Expands scrText in place; false only when scrText is absent or empty.
-bool tarvBase_Main_Script_EnvVars_Prepare(LineList* scrText, const LineList* List_EnvVars);
+// empty list. Raises tv::Error, changing nothing, when a variable's step would make the text
+// longer than limit.
+QString tarvBase_Main_Script_EnvVars_Prepare(const QString& sScript, const LineList* List_EnvVars,
+                                             qsizetype limit = ExpansionLimit);
+// Expands scrText in place; false only when scrText is absent or empty. Raises as above.
+bool tarvBase_Main_Script_EnvVars_Prepare(LineList* scrText, const LineList* List_EnvVars,
+                                          qsizetype limit = ExpansionLimit);
+
+// The error the expansion raises past limit.
+QString ExpansionTooLongText(qsizetype limit);
 
 } // namespace tv

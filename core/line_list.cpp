@@ -4,6 +4,11 @@
 #include "core/safe_file.h"
 #include "core/strings.h"
 
+#include <QHash>
+#include <deque>
+#include <optional>
+#include <vector>
+
 namespace tv {
 namespace {
 
@@ -121,6 +126,38 @@ void LineList::setValue(const QString& name, const QString& value) {
         put(i, line);
     else
         add(line);
+}
+
+void LineList::setValues(const QList<std::pair<QString, QString>>& pairs) {
+    // Every line kept in its slot (nothing for a removed one); each upper-cased name leads to its
+    // lines' kept in order, the first of which is the one setValue would find.
+    std::vector<std::optional<QString>> kept(lines_.begin(), lines_.end());
+    QHash<QString, std::deque<size_t>> byName;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const qsizetype eq = kept[i]->indexOf(u'=');
+        if (eq >= 0)
+            byName[UpperCase(kept[i]->left(eq))].push_back(i);
+    }
+    for (const auto& [name, value] : pairs) {
+        std::deque<size_t>& found = byName[UpperCase(name)];
+        if (value.isEmpty()) {
+            if (!found.empty()) {
+                kept[found.front()].reset();
+                found.pop_front();
+            }
+        } else if (!found.empty()) {
+            kept[found.front()] = name + u'=' + value;
+        } else {
+            found.push_back(kept.size());
+            kept.push_back(name + u'=' + value);
+        }
+    }
+    QStringList lines;
+    lines.reserve(qsizetype(kept.size()));
+    for (std::optional<QString>& line : kept)
+        if (line)
+            lines.append(std::move(*line));
+    assign(std::move(lines));
 }
 
 qint64 LineList::saveToFile(const QString& path, const SaveEncoding& encoding) const {

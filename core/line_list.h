@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <utility>
 
 namespace tv {
 
@@ -48,6 +49,8 @@ public:
     QString valueOf(QStringView name) const;
     // Replaces (or appends) name=value; an empty value deletes the first matching line.
     void setValue(const QString& name, const QString& value);
+    // setValue for each pair in turn, in time linear in the lines and the pairs; notifies once.
+    void setValues(const QList<std::pair<QString, QString>>& pairs);
 
     // Writes the joined text to a new or replaced file, atomically (WriteFileReplacing). Raises
     // "Cannot create file ..." or "Stream write error".

@@ -2,39 +2,31 @@
 
 #include "core/strings.h"
 
+#include <QSet>
+
 namespace tv {
 namespace {
 
-bool isMacroName(QStringView name) {
-    if (name.isEmpty())
-        return false;
-    for (QChar c : name)
-        if (c.unicode() <= 0x20 || c == u'$' || c == u'(' || c == u')')
-            return false;
-    return true;
+bool isNameUnit(QChar c) {
+    return c.unicode() > 0x20 && c != u'$' && c != u'(' && c != u')';
 }
 
-QStringList variableNames(const LineList* List_EnvVars) {
-    QStringList names;
+// The variables' trimmed names, upper-cased: two names are the same without regard to letter
+// case exactly when their upper-cased forms are equal.
+QSet<QString> variableNames(const LineList* List_EnvVars) {
+    QSet<QString> names;
     for (qsizetype i = 0; List_EnvVars && i < List_EnvVars->count(); ++i) {
         const QString name = Trim(List_EnvVars->nameOf(i));
         if (!name.isEmpty())
-            names.append(name);
+            names.insert(UpperCase(name));
     }
     return names;
-}
-
-bool isVariable(QStringView name, const QStringList& variables) {
-    for (const QString& variable : variables)
-        if (SameText(variable, name))
-            return true;
-    return false;
 }
 
 } // namespace
 
 std::vector<MacroLeft> MacrosLeft(const QStringList& lines, const LineList* List_EnvVars) {
-    const QStringList variables = variableNames(List_EnvVars);
+    const QSet<QString> variables = variableNames(List_EnvVars);
     std::vector<MacroLeft> left;
     for (qsizetype line = 0; line < lines.size(); ++line) {
         const QStringView text = lines[line];
@@ -42,11 +34,15 @@ std::vector<MacroLeft> MacrosLeft(const QStringList& lines, const LineList* List
              at = IndexOfUnit(text, u'$', at + 1)) {
             if (at + 1 >= text.size() || text[at + 1] != u'(')
                 continue;
-            const qsizetype close = text.indexOf(u')', at + 2);
-            if (close < 0)
-                break; // no ")" further on this line
+            // A name stops at the first unit it cannot hold, a "$" among them, so no unit is
+            // looked at twice however many "$(" a line holds.
+            qsizetype close = at + 2;
+            while (close < text.size() && isNameUnit(text[close]))
+                ++close;
+            if (close == at + 2 || close == text.size() || text[close] != u')')
+                continue;
             const QStringView name = text.sliced(at + 2, close - at - 2);
-            if (isMacroName(name) && !isVariable(name, variables))
+            if (!variables.contains(UpperCase(name.toString())))
                 left.push_back({line, at, close - at + 1, name.toString()});
         }
     }

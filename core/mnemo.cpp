@@ -5,33 +5,6 @@
 #include "core/strings.h"
 
 namespace tv {
-namespace {
-
-// Notes what became of one reference, when the caller keeps a record.
-class Recorder {
-public:
-    explicit Recorder(WalkResult* result) : result_(result) {}
-
-    void written(const QString& path, std::optional<qint64> bytes, const LibraryScript& lib,
-                 const QString& sMnemo) {
-        if (result_ && bytes)
-            result_->files.push_back({path, *bytes, lib.id, sMnemo});
-    }
-    void unresolved(qsizetype i, const QString& sMnemo, UnresolvedWhy why) {
-        if (result_)
-            result_->unresolved.push_back({result_->script, i + 1, sMnemo, why});
-    }
-    void warning(qsizetype i, const QString& sMnemo, const QString& text) {
-        if (result_)
-            result_->warnings.push_back({result_->script, i + 1, sMnemo, text});
-    }
-
-private:
-    WalkResult* result_;
-};
-
-} // namespace
-
 LibraryScript LibrarySource::findLibrary(const QString& sMnemo) {
     LibraryScript lib;
     lib.text = loadLibrary(sMnemo);
@@ -43,8 +16,8 @@ bool LibrarySource::libraryFolderReady(const QString& sDir) {
     return DirExists(sDir);
 }
 
-std::optional<qint64> LibrarySource::saveLibrary(const QString& path, const LineList& lines) {
-    return SaveLibraryFile(path, lines);
+std::optional<SavedFile> LibrarySource::saveLibrary(const QString& path, const LineList& lines) {
+    return SavedFile{SaveLibraryFile(path, lines), false};
 }
 
 qint64 SaveLibraryFile(const QString& path, const LineList& lines) {
@@ -92,6 +65,57 @@ bool IsPlainFileName(const QString& sMnemo) {
     return true;
 }
 
+UsesWalk::UsesWalk(LineList* scrText, QString sDir, WalkResult* result, QString script)
+    : scrText_(scrText), sDir_(std::move(sDir)), result_(result), script_(std::move(script)) {}
+
+QString UsesWalk::next() {
+    while (++i_ < scrText_->count()) {
+        Sx_ = Trim(scrText_->get(i_));
+        if (inUses_ && !Sx_.isEmpty()) {
+            sMnemo_ = Mnemo_Extract(Sx_);
+            if (!sMnemo_.isEmpty())
+                return sMnemo_; // settle() finishes the line
+        }
+        endOfLine();
+    }
+    return QString();
+}
+
+void UsesWalk::endOfLine() {
+    if (UpperCase(Sx_) == u"USES")
+        inUses_ = true;
+    if (inUses_ && !Sx_.isEmpty() && Sx_.back() == u';')
+        i_ = scrText_->count(); // the section ends here; no later line is read
+}
+
+void UsesWalk::settle(LibrarySource* Q, const LibraryScript& lib) {
+    const qsizetype line = i_ + 1;
+    if (result_ && !lib.warning.isEmpty())
+        result_->warnings.push_back({script_, line, sMnemo_, lib.warning});
+    LineList ListScr;
+    ListScr.setText(lib.text);
+    if (ListScr.count() > 0 && IsPlainFileName(sMnemo_)) {
+        const QString path = sDir_ + sMnemo_ + QStringLiteral(".pas");
+        const std::optional<SavedFile> saved = Q->saveLibrary(path, ListScr);
+        if (result_ && saved)
+            result_->files.push_back({path, saved->bytes, lib.id, sMnemo_, saved->earlier});
+    } else if (result_) {
+        const UnresolvedWhy why = !lib.found             ? UnresolvedWhy::NoSuchLibrary
+                                  : ListScr.count() == 0 ? UnresolvedWhy::BlankLibrary
+                                                         : UnresolvedWhy::RefusedFileName;
+        result_->unresolved.push_back({script_, line, sMnemo_, why});
+    }
+    const QString stored = scrText_->get(i_);
+    Sx_ = Replace_In_String(stored, QStringLiteral("${") + sMnemo_ + u'}',
+                            sMnemo_ + QStringLiteral(".pas"), true);
+    if (Sx_ == stored && result_)
+        result_->warnings.push_back(
+            {script_, line, sMnemo_,
+             QStringLiteral("reference kept as written (blanks inside its braces)")});
+    scrText_->put(i_, Sx_);
+    endOfLine();
+}
+
 bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,
                                         const LineList* List_EnvVars, WalkResult* result) {
     if (!Q || !List_EnvVars || List_EnvVars->count() == 0)
@@ -99,45 +123,9 @@ bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,
     const QString sDir = DirName_from_List_EnvVars(List_EnvVars);
     if (!Q->libraryFolderReady(sDir) || !scrText || scrText->count() == 0)
         return false;
-
-    Recorder record(result);
-    LineList ListScr;
-    bool InUses = false;
-    for (qsizetype i = 0; i < scrText->count(); ++i) {
-        QString Sx = Trim(scrText->get(i));
-        QString sMnemo;
-        if (InUses && !Sx.isEmpty()) {
-            sMnemo = Mnemo_Extract(Sx);
-            if (!sMnemo.isEmpty()) {
-                const LibraryScript lib = Q->findLibrary(sMnemo);
-                if (!lib.warning.isEmpty())
-                    record.warning(i, sMnemo, lib.warning);
-                ListScr.setText(lib.text);
-                if (ListScr.count() > 0 && IsPlainFileName(sMnemo)) {
-                    const QString path = sDir + sMnemo + QStringLiteral(".pas");
-                    record.written(path, Q->saveLibrary(path, ListScr), lib, sMnemo);
-                } else {
-                    record.unresolved(i, sMnemo,
-                                      !lib.found             ? UnresolvedWhy::NoSuchLibrary
-                                      : ListScr.count() == 0 ? UnresolvedWhy::BlankLibrary
-                                                             : UnresolvedWhy::RefusedFileName);
-                }
-                ListScr.clear();
-                const QString stored = scrText->get(i);
-                Sx = Replace_In_String(stored, QStringLiteral("${") + sMnemo + u'}',
-                                       sMnemo + QStringLiteral(".pas"), true);
-                if (Sx == stored)
-                    record.warning(i, sMnemo,
-                                   QStringLiteral("reference kept as written (blanks inside its "
-                                                  "braces)"));
-                scrText->put(i, Sx);
-            }
-        }
-        if (UpperCase(Sx) == u"USES")
-            InUses = true;
-        if (InUses && !Sx.isEmpty() && Sx.back() == u';')
-            break; // the section ends here; no later line is read
-    }
+    UsesWalk walk(scrText, sDir, result, result ? result->script : QString());
+    for (QString sMnemo = walk.next(); !sMnemo.isEmpty(); sMnemo = walk.next())
+        walk.settle(Q, Q->findLibrary(sMnemo));
     return true;
 }
 

@@ -20,6 +20,12 @@ struct LibraryScript {
                         // the reference's line
 };
 
+// A library file as saving left it.
+struct SavedFile {
+    qint64 bytes = 0;
+    bool earlier = false; // this run had already written these bytes there, so did not again
+};
+
 // The walk's partner: fetches library scripts by mnemocode and writes their files. Only
 // loadLibrary must be given; the rest default to what the window does.
 class LibrarySource {
@@ -33,9 +39,9 @@ public:
     virtual LibraryScript findLibrary(const QString& sMnemo);
     // Whether the walk may run: the library directory is there. The default tests it exists.
     virtual bool libraryFolderReady(const QString& sDir);
-    // Writes one library file; the bytes the file holds, or nothing when no file was written.
-    // The default saves lines with LineList::saveToFile and raises what it raises.
-    virtual std::optional<qint64> saveLibrary(const QString& path, const LineList& lines);
+    // Writes one library file; what the file holds, or nothing when no file was written. The
+    // default saves lines with LineList::saveToFile and raises what it raises.
+    virtual std::optional<SavedFile> saveLibrary(const QString& path, const LineList& lines);
 };
 
 // Saves lines to the library file at path with LineList::saveToFile (raising what it raises);
@@ -49,7 +55,8 @@ struct WrittenFile {
     QString path;
     qint64 bytes = 0;
     qint64 libraryId = 0;
-    QString mnemocode; // as the reference writes it
+    QString mnemocode;    // as the reference writes it
+    bool earlier = false; // written earlier in the run (SavedFile::earlier)
 };
 
 struct UnresolvedReference {
@@ -83,6 +90,36 @@ QString Mnemo_Extract(QString Sx);
 
 // True when a mnemocode can name a file inside the library directory and nowhere else.
 bool IsPlainFileName(const QString& sMnemo);
+
+// One walk over the first uses section of a script, a reference at a time: next() finds the
+// next reference for the caller to look up, settle() writes its library's file and rewrites it.
+// A caller that must do other work between the two (resolve a library's own section before its
+// file is written) drives it; tarvBase_Main_Script_Mnemo_Prepare runs it straight through.
+class UsesWalk {
+public:
+    // Walks scrText (not empty) with files going into sDir; what becomes of each reference is
+    // appended to result, when one is given, under the name script.
+    UsesWalk(LineList* scrText, QString sDir, WalkResult* result, QString script);
+
+    // The mnemocode of the next reference; empty once the section has ended.
+    QString next();
+    // Writes lib (the lookup of the reference next() gave) through Q unless it is blank or its
+    // name is refused, records it, and rewrites the reference to the file's name.
+    void settle(LibrarySource* Q, const LibraryScript& lib);
+
+private:
+    // The section's end and start after line i_, whose trimmed (or rewritten) text is Sx_.
+    void endOfLine();
+
+    LineList* scrText_;
+    QString sDir_;
+    WalkResult* result_;
+    QString script_;
+    qsizetype i_ = -1;
+    bool inUses_ = false;
+    QString Sx_;
+    QString sMnemo_;
+};
 
 // Resolves the first uses section of scrText in place and writes the library files into the
 // library directory. False, having done nothing, when a precondition fails. What was written,

@@ -42,31 +42,11 @@ int createTemporary(const QByteArray& target, QByteArray& name) {
     return -1;
 }
 
-// Removes the temporary unless it has become the target.
-class Temporary {
-public:
-    Temporary(QByteArray name, int fd) : name_(std::move(name)), fd_(fd) {}
-    ~Temporary() {
-        closeFile();
-        if (!kept_)
-            ::unlink(name_.constData());
-    }
-    Temporary(const Temporary&) = delete;
-    Temporary& operator=(const Temporary&) = delete;
-
-    int fd() const { return fd_; }
-    bool closeFile() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-    void keep() { kept_ = true; }
-
-private:
-    QByteArray name_;
-    int fd_;
-    bool kept_ = false;
-};
+Error writeFailed(const QString& path, int error) {
+    return Error(QStringLiteral("Stream write error"),
+                 QStringLiteral("Cannot write file \"%1\". %2")
+                     .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+}
 
 } // namespace
 
@@ -85,33 +65,54 @@ bool WriteAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
-void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
-    const QByteArray target = path.toUtf8();
+ReplacingFile::ReplacingFile(const QString& path) : path_(path), target_(path.toUtf8()) {
     struct stat existing {};
     const bool regularFile =
-        ::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+        ::lstat(target_.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     // A file the user may not write is refused, as writing it in place would be.
-    if (regularFile && ::access(target.constData(), W_OK) != 0)
+    if (regularFile && ::access(target_.constData(), W_OK) != 0)
         throw cannotCreate(path, errno);
-
-    QByteArray name;
-    const int fd = createTemporary(target, name);
-    if (fd < 0)
+    fd_ = createTemporary(target_, temporary_);
+    if (fd_ < 0)
         throw cannotCreate(path, errno);
-    Temporary temporary(name, fd);
     if (regularFile)
-        ::fchmod(fd, existing.st_mode & 07777); // the replaced file's permissions carry over
+        ::fchmod(fd_, existing.st_mode & 07777); // the replaced file's permissions carry over
+}
 
+ReplacingFile::~ReplacingFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!committed_)
+        ::unlink(temporary_.constData());
+}
+
+void ReplacingFile::write(QByteArrayView bytes) {
+    if (!WriteAll(fd_, bytes))
+        throw writeFailed(path_, errno);
+}
+
+void ReplacingFile::commit() {
+    const int fd = fd_;
+    fd_ = -1;
     FlushBatch* const batch = FlushBatch::active();
-    if (!WriteAll(fd, bytes) || (!batch && ::fsync(fd) != 0))
-        throw Error(QStringLiteral("Stream write error"));
+    if (!batch && ::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw writeFailed(path_, error);
+    }
     if (batch)
         batch->written(fd);
-    if (!temporary.closeFile())
-        throw Error(QStringLiteral("Stream write error"));
-    if (::rename(name.constData(), target.constData()) != 0)
-        throw cannotCreate(path, errno);
-    temporary.keep();
+    if (::close(fd) != 0)
+        throw writeFailed(path_, errno);
+    if (::rename(temporary_.constData(), target_.constData()) != 0)
+        throw cannotCreate(path_, errno);
+    committed_ = true;
+}
+
+void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
+    ReplacingFile file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 FlushBatch::FlushBatch() : outer_(activeBatch) {

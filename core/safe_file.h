@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <sys/types.h>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -16,10 +17,32 @@ namespace tv {
 // stood at path (a file, a link, a FIFO) is replaced without being opened or followed, and stays as
 // it was until the rename. Raises "Cannot create file "<path>". <reason>" when the temporary cannot
 // be made, when an existing file at path may not be written, or when the rename fails; "Stream
-// write error" when a write fails part way. The temporary never outlives a failure.
+// write error" when a write fails part way (its detail "Cannot write file "<path>". <reason>"). The
+// temporary never outlives a failure.
 void WriteFileReplacing(const QString& path, const QByteArray& bytes);
 
-// One device flush for many files: while a batch is active on its thread, WriteFileReplacing
+// The same written in pieces, for output too large to hold: the temporary is made at once,
+// filled by write(), and renamed over path by commit(); destroyed uncommitted, it is removed
+// and path stays as it was. Raises as WriteFileReplacing does.
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const QString& path);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    void write(QByteArrayView bytes);
+    void commit();
+
+private:
+    QString path_;
+    QByteArray target_;
+    QByteArray temporary_;
+    int fd_ = -1;
+    bool committed_ = false;
+};
+
+// One device flush for many files: while a batch is active on its thread, a replacing write
 // writes and renames each file as it comes but leaves the flush to the batch, which flushes
 // every file system it wrote to once (syncfs), with the renames. A run that writes many files
 // thus pays one flush instead of one per file. Until the flush, a crash may lose what was
@@ -38,7 +61,7 @@ public:
     // system reports that the data could not be written.
     void flush();
 
-    // The active batch of this thread; null when there is none. For WriteFileReplacing.
+    // The active batch of this thread; null when there is none. For ReplacingFile.
     static FlushBatch* active();
     // Takes note of a file just written, open as fd, whose flush is now this batch's.
     void written(int fd);

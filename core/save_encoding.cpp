@@ -99,7 +99,7 @@ QByteArray SaveEncoding::encode(const QString& text) const {
 
 QString SaveEncoding::decode(QByteArrayView bytes) const {
     if (!chars_)
-        return DecodeUtf8(bytes).text;
+        return DecodeUtf8Substituting(bytes).text;
     QString text(bytes.size(), Qt::Uninitialized);
     const Chars& chars = *chars_;
     QChar* dst = text.data();

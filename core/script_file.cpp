@@ -2,6 +2,8 @@
 
 #include "core/utf8.h"
 
+#include <QStringDecoder>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -33,14 +35,48 @@ private:
 
 } // namespace
 
-QString DecodeScriptText(QByteArrayView bytes, const SaveEncoding& locale) {
-    DecodedUtf8 utf8 = DecodeUtf8(bytes);
-    if (utf8.valid || locale.isUtf8())
-        return std::move(utf8.text);
-    return locale.decode(bytes);
+QString ScriptTextDecoder::decode(QByteArrayView block) {
+    const bool atStart = first_;
+    first_ = false;
+    if (inLocale_)
+        return locale_.decode(block);
+    // The engine's decoder first: fast, and right for nearly every file. A byte-order mark is
+    // dropped at the start of the file only.
+    QStringDecoder utf8(QStringConverter::Utf8,
+                        atStart ? QStringConverter::Flag::Stateless
+                                : QStringConverter::Flag::Stateless |
+                                      QStringConverter::Flag::ConvertInitialBom);
+    QString text = utf8.decode(block);
+    if (!utf8.hasError())
+        return text;
+    if (!locale_.isUtf8()) {
+        inLocale_ = true;
+        return locale_.decode(block);
+    }
+    substituted_ = true;
+    return DecodeUtf8Substituting(block, atStart).text;
 }
 
-std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason) {
+QString DecodeScriptText(QByteArrayView bytes, const SaveEncoding& locale) {
+    return ScriptTextDecoder(locale).decode(bytes);
+}
+
+QString ReadFailedText(const QString& name, const QString& reason) {
+    return QStringLiteral("Не удалось прочитать файл \"%1\". %2").arg(name, reason);
+}
+
+std::optional<QString> DroppedFilePath(const QUrl& url, QString& message) {
+    // The path's bytes as the URL carries them: decoded to text first, a name that is not UTF-8
+    // would become another name.
+    const QByteArray name =
+        QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    if (IsValidUtf8(name))
+        return url.toLocalFile();
+    message = ReadFailedText(EscapeNonUtf8(name), QStringLiteral("The file's name is not UTF-8"));
+    return std::nullopt;
+}
+
+std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason, qint64 maxBytes) {
     // Non-blocking, so that opening a FIFO does not wait for a writer.
     const FileDescriptor file(::open(path.toUtf8().constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0) {
@@ -56,6 +92,13 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason) {
         reason = systemReason(S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
         return std::nullopt;
     }
+    if (info.st_size > maxBytes) {
+        reason = QStringLiteral("%1 (%2 bytes; a script file may hold at most %3)")
+                     .arg(systemReason(EFBIG))
+                     .arg(qint64(info.st_size))
+                     .arg(maxBytes);
+        return std::nullopt;
+    }
     QByteArray bytes;
     bytes.reserve(qsizetype(info.st_size));
     char chunk[65536];
@@ -69,6 +112,10 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason) {
         }
         if (got == 0)
             return bytes;
+        if (bytes.size() + got > maxBytes) { // grew while it was read
+            reason = systemReason(EFBIG);
+            return std::nullopt;
+        }
         bytes.append(chunk, qsizetype(got));
     }
 }

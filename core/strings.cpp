@@ -240,6 +240,16 @@ QString Replace_In_String(const QString& S, const QString& Srch, const QString& 
     return result.take();
 }
 
+qsizetype Count_In_String(const QString& S, const QString& Srch, bool CaseIgnore) {
+    if (Srch.isEmpty() || S.isEmpty() || Srch.size() > S.size())
+        return 0;
+    const Finder finder(S, Srch, CaseIgnore);
+    qsizetype count = 0;
+    for (qsizetype at = finder.find(0); at >= 0; at = finder.find(at + Srch.size()))
+        ++count;
+    return count;
+}
+
 QString Delete_start_String(const QString& Sx, qsizetype Index) {
     if (Sx.isEmpty() || Index <= 0)
         return Sx;

@@ -34,6 +34,8 @@ void Delete(QString& s, qsizetype index, qsizetype count);
 // never searches inserted text. Linear in the length of S.
 QString Replace_In_String(const QString& S, const QString& Srch, const QString& Replace,
                           bool CaseIgnore);
+// The number of occurrences Replace_In_String would replace, found the same way.
+qsizetype Count_In_String(const QString& S, const QString& Srch, bool CaseIgnore);
 // Sx without its first Index code units (unchanged for empty Sx or Index <= 0).
 QString Delete_start_String(const QString& Sx, qsizetype Index);
 // Sx cut from position Index to its end (unchanged for empty Sx or Index <= 0).

@@ -22,6 +22,7 @@ public:
         len_ += n;
     }
     void append(QStringView text) { append(text.utf16(), text.size()); }
+    qsizetype size() const { return len_; }
 
     QString take() {
         out_.truncate(len_);

@@ -79,8 +79,8 @@ template <class Good, class Bad> bool walk(QByteArrayView bytes, Good good, Bad 
 
 } // namespace
 
-DecodedUtf8 DecodeUtf8(QByteArrayView bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
+DecodedUtf8 DecodeUtf8Substituting(QByteArrayView bytes, bool dropBom) {
+    if (dropBom && bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);
     DecodedUtf8 out;
     out.text.reserve(bytes.size());

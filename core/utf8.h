@@ -10,10 +10,11 @@ struct DecodedUtf8 {
     bool valid = true; // every byte was part of a well-formed sequence
 };
 
-// UTF-8 bytes as text, a leading byte-order mark dropped. Each byte that does not belong to a
-// well-formed sequence (overlong forms, surrogates and code points above U+10FFFF are not) becomes
-// one U+FFFD, so a text that is mostly right stays readable and one bad byte costs one character.
-DecodedUtf8 DecodeUtf8(QByteArrayView bytes);
+// UTF-8 bytes as text, a leading byte-order mark dropped (unless dropBom is false). Each byte
+// that does not belong to a well-formed sequence (overlong forms, surrogates and code points
+// above U+10FFFF are not) becomes one U+FFFD, so a text that is mostly right stays readable and
+// one bad byte costs one character.
+DecodedUtf8 DecodeUtf8Substituting(QByteArrayView bytes, bool dropBom = true);
 
 // True when bytes are well-formed UTF-8 throughout (no byte-order mark is dropped).
 bool IsValidUtf8(QByteArrayView bytes);

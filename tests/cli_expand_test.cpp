@@ -114,13 +114,20 @@ TEST(CliExpand, Table) {
          1,
          "",
          "trelvane-cli: Cannot open file \"nope.pas\". No such file or directory.\n"},
-        {"text that is not UTF-8",
+        {"text that is not UTF-8: read as the window reads it",
          {"expand", "bad.pas"},
          {{"bad.pas", "ok\n\xFF\xFE\n"}},
          {},
+         0,
+         "ok\n\xEF\xBF\xBD\xEF\xBF\xBD\n",
+         ""},
+        {"--strict: the substitutes are a warning",
+         {"expand", "--strict", "bad.pas"},
+         {{"bad.pas", "ok\n\xFF\xFE\n"}},
+         {},
          1,
-         "",
-         "trelvane-cli: \"bad.pas\" is not UTF-8 text.\n"},
+         "ok\n\xEF\xBF\xBD\xEF\xBF\xBD\n",
+         "trelvane-cli: bad.pas: warning: bytes that are not UTF-8 read as U+FFFD\n"},
     };
     RunCliCases(cases);
 }

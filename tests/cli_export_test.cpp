@@ -214,7 +214,8 @@ TEST(CliExport, JsonRecord) {
     EXPECT_EQ(files[0].toObject(), (QJsonObject{{"path", lib + "Lib_B.pas"},
                                                 {"bytes", saved("unit B;").size()},
                                                 {"library_id", 3},
-                                                {"mnemocode", "Lib_B"}}));
+                                                {"mnemocode", "Lib_B"},
+                                                {"already_written", false}}));
     EXPECT_EQ(files[1].toObject()["path"].toString(), lib + "Lib_A.pas");
     EXPECT_EQ(files[1].toObject()["library_id"].toInteger(), 2);
     EXPECT_EQ(files[2].toObject()["path"].toString(), lib + "lib_b.pas");
@@ -329,47 +330,6 @@ TEST(CliExport, AllScripts) {
     EXPECT_EQ(records[0].toObject()["files"].toArray().size(), 1);
     EXPECT_TRUE(records[4].toObject()["output"].isNull());
     EXPECT_EQ(Entries(other.path()), QStringList{"Trelvane.db"});
-}
-
-// A library many scripts name is written once a run, yet a file holds what was written last:
-// with the output folder reached through a link to the library folder, a script named like a
-// library replaces its file, and the next script naming the library writes it back.
-TEST(CliExport, AllScriptsIntoTheLibraryFolderKeepTheLastWrite) {
-    TempFolder folder;
-    const QString db = folder.file("Trelvane.db");
-    MakeStore(db, {
-                      {1, "Lib", 1, "unit Lib;"},
-                      {2, "First", 0, "uses\r\n  ${Lib};"},
-                      {3, "Again", 0, "uses\r\n  ${Lib};"},
-                      {4, "Lib", 0, "a script named like the library"},
-                  });
-    ASSERT_TRUE(QDir().mkpath(folder.path() + "FS/lib"));
-    ASSERT_TRUE(QFile::link(folder.path() + "FS/lib", folder.path() + "out"));
-    const QString lib = folder.path() + "FS/lib/Lib.pas";
-    const auto exportAll = [&](const QStringList& more) {
-        return RunCli(QStringList{"export", "--all", "--out-dir", "out", "--json",
-                                  "--program-dir", folder.path()} +
-                          more,
-                      folder.path());
-    };
-    CliRun run = exportAll({});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(ReadBytes(lib), saved("a script named like the library"));
-    EXPECT_EQ(QJsonDocument::fromJson(run.out).array().size(), 3);
-
-    ExecSql(db, "UPDATE fs_scripts SET npp = 5 WHERE id = 2");
-    run = exportAll({});
-    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
-    EXPECT_EQ(ReadBytes(lib), saved("unit Lib;"));
-    // Each script's record still names the file its reference wrote.
-    for (const QJsonValue& r : QJsonDocument::fromJson(run.out).array()) {
-        const QJsonObject record = r.toObject();
-        if (record["id"].toInt() != 4) {
-            ASSERT_EQ(record["files"].toArray().size(), 1);
-            EXPECT_EQ(record["files"].toArray()[0].toObject()["bytes"].toInt(),
-                      saved("unit Lib;").size());
-        }
-    }
 }
 
 // The sample store that ships with the program, all of it: each file as exporting its script

@@ -22,6 +22,27 @@ CliRun RunCli(const QStringList& args, const QString& workDir, const QByteArray&
     return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
 }
 
+CliRun RunCliBytes(const QList<QByteArray>& args, const QString& workDir, const QByteArray& setUp) {
+    // Each byte as an octal escape that printf turns back into it: the arguments reach the
+    // program exactly, never through a decoding of our own.
+    QByteArray script = setUp + "\nexec \"$0\"";
+    for (const QByteArray& arg : args) {
+        script += " \"$(printf '%b' '";
+        for (const char c : arg)
+            script += "\\0" + QByteArray::number(uchar(c), 8).rightJustified(3, '0');
+        script += "')\"";
+    }
+    QProcess cli;
+    cli.setWorkingDirectory(workDir);
+    cli.start(QStringLiteral("/bin/sh"),
+              {QStringLiteral("-c"), QString::fromUtf8(script), CliPath()});
+    EXPECT_TRUE(cli.waitForStarted());
+    cli.closeWriteChannel();
+    EXPECT_TRUE(cli.waitForFinished(300000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    return {cli.exitCode(), cli.readAllStandardOutput(), cli.readAllStandardError()};
+}
+
 QString Expand(const QString& text, const QString& dir) {
     return QString(text).replace(QStringLiteral("{dir}"), dir);
 }
@@ -34,8 +55,9 @@ QByteArray UsageLines() {
     return "usage: trelvane-cli expand [FILE...] [-o OUT] [--crlf] [OPTION...]\n"
            "       trelvane-cli list [--json] [OPTION...]\n"
            "       trelvane-cli export (--id N | --mnemocode M | --all --out-dir DIR)\n"
-           "                           [--dry-run] [--deep] [--json] [-o OUT] [--crlf] "
-           "[OPTION...]\n"
+           "                           [--dry-run] [--deep] [--keep-going] [--json] [-o OUT] "
+           "[--crlf]\n"
+           "                           [OPTION...]\n"
            "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, -h, --help, "
            "--version\n";
 }

@@ -26,6 +26,11 @@ QString CliPath();
 // Runs trelvane-cli with args in the folder workDir, standard input fed from in.
 CliRun RunCli(const QStringList& args, const QString& workDir, const QByteArray& in = {});
 
+// Runs trelvane-cli with arguments given as bytes (any bytes, not only UTF-8) in workDir, after
+// the shell commands setUp (a limit, say) have run in the shell that starts it.
+CliRun RunCliBytes(const QList<QByteArray>& args, const QString& workDir,
+                   const QByteArray& setUp = {});
+
 // One run in a fresh folder, "{dir}" standing for that folder's path (it ends in "/") in the
 // arguments, the expected outputs and the files' contents. An expected standard error that
 // ends in "*" must only start with what stands before it.

@@ -4,6 +4,7 @@ trelvane_add_test(NAME cli_tests LIBS store SOURCES
     cli_expand_test.cpp
     cli_list_test.cpp
     cli_export_test.cpp
+    cli_hostile_test.cpp
 )
 target_compile_definitions(cli_tests PRIVATE
     CLI_PATH="$<TARGET_FILE:trelvane-cli>"

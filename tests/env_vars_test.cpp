@@ -139,3 +139,33 @@ TEST(EnvVars, ExpansionEqualsLineByLineReplacement) {
             << text.toStdString() << " with " << lines.join(" | ").toStdString();
     }
 }
+
+// Variables that name each other double the text at every step; past the bound the expansion
+// stops with its message and changes nothing, at the step the rule itself would pass it.
+TEST(EnvVars, ExpansionStopsAtItsBound) {
+    QStringList doubling;
+    for (int i = 1; i < 32; ++i)
+        doubling << QStringLiteral("V%1=$(V%2)$(V%2)").arg(i).arg(i + 1);
+    doubling << "V32=x";
+    const LineList vars(doubling);
+    constexpr qsizetype Limit = 1 << 16;
+    EXPECT_EQ(tvtest::ErrorOf([&] {
+                  tarvBase_Main_Script_EnvVars_Prepare(QStringLiteral("$(V1)"), &vars, Limit);
+              }),
+              ExpansionTooLongText(Limit));
+    LineList script(QStringList{"$(V1)", "end."});
+    EXPECT_EQ(tvtest::ErrorOf([&] { tarvBase_Main_Script_EnvVars_Prepare(&script, &vars, Limit); }),
+              ExpansionTooLongText(Limit));
+    EXPECT_EQ(script.lines(), (QStringList{"$(V1)", "end."}));
+    // Twelve doublings stay within it: 2^12 "$(V32)", then as many "x".
+    EXPECT_EQ(tarvBase_Main_Script_EnvVars_Prepare(QStringLiteral("$(V20)"), &vars, Limit),
+              QString(1 << 12, u'x'));
+
+    // One scan and one by one stop alike: a step that lengthens the text past the bound, even
+    // when a later one would shorten it again.
+    const LineList oneScan(QStringList{"A=" + QString(40, u'a'), "LongerName=b"});
+    const QString text = QString("$(A)").repeated(100) + QString("$(LongerName)").repeated(10);
+    EXPECT_EQ(tvtest::ErrorOf([&] { tarvBase_Main_Script_EnvVars_Prepare(text, &oneScan, 4000); }),
+              ExpansionTooLongText(4000));
+    EXPECT_EQ(tarvBase_Main_Script_EnvVars_Prepare(text, &oneScan, 4130).size(), 4010);
+}

@@ -2,6 +2,8 @@
 #include "core/line_list.h"
 #include "tests/test_support.h"
 
+#include <random>
+
 using namespace tv;
 
 namespace {
@@ -112,5 +114,27 @@ TEST(LineList, SetValue) {
         LineList list(c.before);
         list.setValue(c.name, c.value);
         EXPECT_EQ(list.lines(), c.after) << c.before.join('|').toStdString();
+    }
+}
+
+// Many values set at once give what setting them one after the other gives.
+TEST(LineList, SetValuesIsSetValueInTurn) {
+    const QStringList names{"a", "A", "b", "B", " a", "ä", "Ä"};
+    const QStringList values{"", "1", "2", "=3"};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 2000; ++round) {
+        QStringList start;
+        for (int k = int(rng() % 5); k > 0; --k)
+            start << names[rng() % names.size()] + "=" + values[1 + rng() % 3];
+        if (rng() % 4 == 0)
+            start << "no value here";
+        QList<std::pair<QString, QString>> pairs;
+        for (int k = int(rng() % 8); k > 0; --k)
+            pairs.append({names[rng() % names.size()], values[rng() % values.size()]});
+        LineList one(start), all(start);
+        for (const auto& [name, value] : pairs)
+            one.setValue(name, value);
+        all.setValues(pairs);
+        ASSERT_EQ(all.lines(), one.lines()) << start.join('|').toStdString();
     }
 }

@@ -78,10 +78,10 @@ TEST(ScriptText, ASingleByteSetReadsWhatItWrites) {
 }
 
 TEST(ScriptText, Utf8Validity) {
-    EXPECT_TRUE(DecodeUtf8("\xEF\xBB\xBF\xD0\xAF").valid);
-    EXPECT_TRUE(DecodeUtf8("").valid);
-    EXPECT_FALSE(DecodeUtf8("\xD0").valid);
-    EXPECT_FALSE(DecodeUtf8("\x80").valid);
+    EXPECT_TRUE(DecodeUtf8Substituting("\xEF\xBB\xBF\xD0\xAF").valid);
+    EXPECT_TRUE(DecodeUtf8Substituting("").valid);
+    EXPECT_FALSE(DecodeUtf8Substituting("\xD0").valid);
+    EXPECT_FALSE(DecodeUtf8Substituting("\x80").valid);
 }
 
 TEST(ScriptText, FilesThatCannotBeRead) {

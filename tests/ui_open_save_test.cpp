@@ -3,6 +3,7 @@
 
 #include "core/line_list.h"
 #include "core/save_encoding.h"
+#include "core/script_file.h"
 #include "tests/test_support.h"
 #include "tests/window_fixture.h"
 #include "ui/editor_pane.h"
@@ -14,6 +15,9 @@
 #include <QProcessEnvironment>
 #include <QUrl>
 #include <Qsci/qsciscintilla.h>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -48,6 +52,18 @@ ChildRun runChild(const char* locale, const QStringList& arguments) {
     return run;
 }
 
+// What trelvane-cli expand makes of the file under the locale.
+QByteArray expandUnder(const char* locale, const QString& path) {
+    QProcess cli;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", locale);
+    cli.setProcessEnvironment(env);
+    cli.start(QStringLiteral(CLI_PATH), {"expand", path});
+    EXPECT_TRUE(cli.waitForFinished(120000));
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    return cli.readAllStandardOutput();
+}
+
 QString sampleText() {
     // The source pane's first text, as the window starts with it.
     return tv::LineList::join({"#language PascalScript", "", "Uses"});
@@ -55,6 +71,7 @@ QString sampleText() {
 
 } // namespace
 
+// The window's Ctrl+O and the command line's expand read a file alike.
 TEST(OpenScript, CharacterSetsAndUnreadableFiles) {
     tvtest::TempFolder dir;
     QDir().mkdir(dir.file("folder.pas"));
@@ -72,6 +89,7 @@ TEST(OpenScript, CharacterSetsAndUnreadableFiles) {
         {"CP1251 under a CP1251 locale", "ru_RU.CP1251", "\xDF\xE0 \xB8\r\n", U16(u"Яа ё\r\n"), ""},
         {"invalid UTF-8 under a UTF-8 locale", "C.UTF-8", "\xDF\xE0 x", U16(u"\uFFFD\uFFFD x\r\n"),
          ""},
+        {"empty", "C.UTF-8", "", U16(u"\r\n"), ""},
         {"unreadable", "C.UTF-8", QByteArray(), "",
          U16(u"message:Не удалось прочитать файл \"%1\". Is a directory")},
     };
@@ -89,6 +107,9 @@ TEST(OpenScript, CharacterSetsAndUnreadableFiles) {
         } else {
             EXPECT_EQ(run.boxes, QStringList());
             EXPECT_EQ(run.text, c.text);
+            // The pane always holds a line; an empty file gives expand none to write.
+            const QString lines = c.bytes.isEmpty() ? QString() : QString(c.text).remove(u'\r');
+            EXPECT_EQ(expandUnder(c.locale, path), lines.toUtf8());
         }
     }
 }
@@ -162,6 +183,54 @@ TEST_F(OpenSaveTest, ADroppedFileOpensLikeCtrlO) {
               QStringList{U16(u"Не удалось прочитать файл \"%1\". No such file or directory")
                               .arg(folder.file("missing.pas"))});
     EXPECT_EQ(pane("fsSyntaxMemo1")->lines().lines(), (QStringList{"unit Dropped;", "end."}));
+}
+
+// Files the source pane refuses, by Ctrl+O or by a drop: a message that names the file and says
+// why, and the pane keeps its text.
+TEST_F(OpenSaveTest, FilesThatAreRefusedSayWhy) {
+    const QString big = folder.file("big.pas");
+    {
+        QFile file(big); // sparse: its size costs no disk
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(tv::MaxScriptFileBytes + 1));
+    }
+    const QByteArray badName = folder.path().toUtf8() + "in\xff.pas";
+    // The file a decoding with substitutes would name instead: it must never be read.
+    WriteBytes(QString::fromUtf8(badName), "never read");
+    ASSERT_EQ(::close(::open(badName.constData(), O_WRONLY | O_CREAT, 0644)), 0);
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"Ctrl+O of a file too large",
+         [&] {
+             dialogs.openPath = big;
+             pane("fsSyntaxMemo1")->editor()->setFocus();
+             press(QKeySequence(Qt::CTRL | Qt::Key_O));
+         },
+         U16(u"Не удалось прочитать файл \"%1\". File too large (67108865 bytes; a script file "
+             u"may hold at most 67108864)")
+             .arg(big)},
+        {"a drop of a file too large", [&] { dropOnSource({QUrl::fromLocalFile(big)}); },
+         U16(u"Не удалось прочитать файл \"%1\". File too large (67108865 bytes; a script file "
+             u"may hold at most 67108864)")
+             .arg(big)},
+        {"a drop of a file whose name is not UTF-8",
+         [&] { dropOnSource({QUrl::fromEncoded("file://" + badName.toPercentEncoding("/"))}); },
+         U16(u"Не удалось прочитать файл \"%1in\\xFF.pas\". The file's name is not UTF-8")
+             .arg(folder.path())},
+    };
+    const QStringList sample = pane("fsSyntaxMemo1")->lines().lines();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        notifier.messages.clear();
+        c.open();
+        EXPECT_EQ(notifier.messages, QStringList{c.message});
+        EXPECT_EQ(pane("fsSyntaxMemo1")->lines().lines(), sample);
+    }
+    ::unlink(badName.constData()); // a name the temporary folder's own clean-up cannot reach
 }
 
 TEST_F(OpenSaveTest, OnlyTheFileSystemTabsSourcePaneOpensScripts) {

@@ -8,18 +8,18 @@
 namespace tv {
 namespace {
 
-QString droppedFile(const QMimeData* data) {
+QUrl droppedFile(const QMimeData* data) {
     if (!data || !data->hasUrls())
-        return QString();
+        return QUrl();
     for (const QUrl& url : data->urls())
         if (url.isLocalFile())
-            return url.toLocalFile();
-    return QString();
+            return url;
+    return QUrl();
 }
 
 } // namespace
 
-FileDrop::FileDrop(QWidget* target, std::function<void(const QString&)> open)
+FileDrop::FileDrop(QWidget* target, std::function<void(const QUrl&)> open)
     : QObject(target), open_(std::move(open)) {
     target->setAcceptDrops(true);
     target->installEventFilter(this);
@@ -38,12 +38,12 @@ bool FileDrop::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const QString path = droppedFile(drop->mimeData());
-        if (path.isEmpty())
+        const QUrl url = droppedFile(drop->mimeData());
+        if (url.isEmpty())
             break;
         drop->setDropAction(Qt::CopyAction);
         drop->accept();
-        open_(path);
+        open_(url);
         return true;
     }
     default:

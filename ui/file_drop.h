@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QObject>
-#include <QString>
+#include <QUrl>
 #include <functional>
 
 class QWidget;
@@ -9,17 +9,17 @@ class QWidget;
 namespace tv {
 
 // Lets a widget take a file dropped on it: a drop that carries a local file runs open with the
-// file's path (the first one of several); every other drop goes on to the widget as before,
+// file's URL (the first one of several); every other drop goes on to the widget as before,
 // so text dragged within an editor still moves.
 class FileDrop : public QObject {
 public:
-    FileDrop(QWidget* target, std::function<void(const QString&)> open);
+    FileDrop(QWidget* target, std::function<void(const QUrl&)> open);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::function<void(const QString&)> open_;
+    std::function<void(const QUrl&)> open_;
 };
 
 } // namespace tv

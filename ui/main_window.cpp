@@ -105,8 +105,8 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
         new FindBar(pane);
     new ReferenceMarks(filesTab_.fsSyntaxMemo2);
     new ReferenceMarks(dbTab_.fsSyntaxMemo4);
-    new FileDrop(filesTab_.fsSyntaxMemo1->editor()->viewport(), [this](const QString& path) {
-        RunHandler(*notifier_, [this, &path] { OpenScriptFile(path); });
+    new FileDrop(filesTab_.fsSyntaxMemo1->editor()->viewport(), [this](const QUrl& url) {
+        RunHandler(*notifier_, [this, &url] { OpenDroppedFile(url); });
     });
     addShortcuts();
 

@@ -11,6 +11,7 @@
 #include "ui/result_handoff.h"
 
 #include <QMainWindow>
+#include <QUrl>
 #include <memory>
 
 namespace tv {
@@ -52,6 +53,7 @@ public:
     // saving writes the current tab's result pane as a library file is written.
     void OpenScript();
     void OpenScriptFile(const QString& path);
+    void OpenDroppedFile(const QUrl& url);
     void SaveResult();
     void FindOpen();
     void FindNext();

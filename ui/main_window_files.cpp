@@ -15,13 +15,22 @@ void TfMain::OpenScript() {
 
 void TfMain::OpenScriptFile(const QString& path) {
     QString reason;
-    const std::optional<QByteArray> bytes = ReadWholeFile(path, reason);
+    std::optional<QByteArray> bytes = ReadWholeFile(path, reason);
     if (!bytes) {
-        notifier_->showMessage(
-            QStringLiteral("Не удалось прочитать файл \"%1\". %2").arg(path, reason), -1, -1);
+        notifier_->showMessage(ReadFailedText(path, reason), -1, -1);
         return;
     }
-    filesTab_.fsSyntaxMemo1->setText(DecodeScriptText(*bytes));
+    QString text = DecodeScriptText(*bytes);
+    bytes.reset(); // the bytes and their text are never held beside the editor's own copy
+    filesTab_.fsSyntaxMemo1->setText(text);
+}
+
+void TfMain::OpenDroppedFile(const QUrl& url) {
+    QString message;
+    if (const std::optional<QString> path = DroppedFilePath(url, message))
+        OpenScriptFile(*path);
+    else
+        notifier_->showMessage(message, -1, -1);
 }
 
 void TfMain::SaveResult() {
