@@ -7,7 +7,8 @@
 //     through the library keys and the expansion alone (no window), the same files written
 //     plainly and one syncfs, on the same store (medians with their spread, alternating runs);
 //   - switching to the database tab (first script shown) on a store of 10,000 rows.
-// Run offscreen: QT_QPA_PLATFORM=offscreen bin/ui_paths_bench
+// Run offscreen: QT_QPA_PLATFORM=offscreen bin/ui_paths_bench [--database]  (--database: the
+// database parse alone)
 
 #include "bench/bench_store.h"
 #include "bench/peak_probe.h"
@@ -27,6 +28,7 @@
 #include <QTemporaryDir>
 #include <Qsci/qsciscintilla.h>
 
+#include <QDir>
 #include <QFile>
 #include <algorithm>
 #include <chrono>
@@ -249,7 +251,10 @@ void databaseParse(int entries, int rounds) {
     std::vector<double> ours, floor;
     for (int round = 0; round < rounds; ++round) {
         for (int turn = 0; turn < 2; ++turn) {
-            ::sync(); // nothing of the last run left to write back
+            // Both write new files, with nothing of the last run left to write back.
+            QDir(folder + "FS/lib").removeRecursively();
+            QDir().mkpath(folder + "FS/lib");
+            ::sync();
             const bool oursTurn = (round + turn) % 2 == 0;
             const Measure m = measure(1, [&] {
                 if (oursTurn)
@@ -301,10 +306,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--fs-child") == 0)
         return fileSystemParseChild(QString::fromLatin1(argv[2]));
-    fileSystemParse();
-    fileSystemParseFreshProcesses(5);
+    const bool databaseOnly = argc == 2 && qstrcmp(argv[1], "--database") == 0;
+    if (!databaseOnly) {
+        fileSystemParse();
+        fileSystemParseFreshProcesses(5);
+    }
     databaseParse(1000, 7);
     databaseParse(10000, 7);
-    tabSwitch(10000);
+    if (!databaseOnly)
+        tabSwitch(10000);
     return 0;
 }
