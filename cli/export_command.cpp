@@ -180,6 +180,10 @@ int RunExport(const Options& o) {
             if (!o.keepGoing)
                 break;
         }
+        // Only --json and --dry-run print the records at the end: otherwise none is kept, so
+        // memory does not grow with the scripts.
+        if (!o.json && !o.dryRun)
+            records.pop_back();
     }
 
     flushes.flush();
