@@ -20,6 +20,8 @@ public:
     Progress& operator=(const Progress&) = delete;
     ~Progress() { finish(); }
 
+    // Whether the line is shown at all: a total worth counting.
+    bool enabled() const { return enabled_; }
     // Shows "0 of total"; a total of 0 shows nothing.
     void start(qint64 total);
     // One more done; redrawn at most a few times a second.

@@ -3,6 +3,7 @@
 #include "core/env_vars.h"
 #include "core/expansion.h"
 #include "core/mnemo.h"
+#include "core/safe_file.h"
 #include "core/unresolved_marks.h"
 #include "ui/app_title.h"
 #include "ui/boxes.h"
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
 
@@ -150,8 +150,6 @@ void TfMain::pcMainChange() {
     QCoreApplication::processEvents(); // the new page paints before the store is read
     exportReport_->reset();
     store_.qScr.close();
-    // What the closed list held is freed once the switch is done.
-    QTimer::singleShot(0, this, [this] { store_.FDConn.releasePending(); });
     dbTab_.fsSyntaxMemo3->clear();
     dbTab_.fsSyntaxMemo4->clear();
     // Each visit reads the table anew, from its first row.
@@ -182,8 +180,11 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     });
     {
         ResultHandoff::Parse parse(handoff_, dbTab_.fsSyntaxMemo4, dbTab_.fsSyntaxMemo3->text());
+        // The library files reach the disk together, in one flush, before the result shows.
+        FlushBatch flushes;
         tarvBase_Main_Script_Mnemo_Prepare(&store_, &parse.lines(), &filesTab_.Memo_EV->lines(),
                                            &walked);
+        flushes.flush();
         tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
     } // the result pane has the result now
     dbTab_.fsSyntaxMemo4->marks()->show(UnresolvedMarks(dbTab_.fsSyntaxMemo4->lines().lines(),
