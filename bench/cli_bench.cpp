@@ -3,15 +3,20 @@
 // - `expand` of a 64 MiB script against one read of the file (cat to /dev/null) and against
 //   perl doing the same case-insensitive substitutions and dropping the same trailing blanks
 //   (the macros' names are ASCII, so perl's case folding and ours agree); outputs identical.
-// - `export --all` over a store of 10,000 rows (1,000 scripts, each naming 10 of 9,000
-//   libraries) against one narrow scan of the library keys plus one write of the same files,
-//   plainly and as the program writes every file (temporary, fsync, rename).
+// - `list` on a realistic store of 100,000 rows against the sqlite3 shell printing the same
+//   four columns in the same order; its peak memory at 1,000,000 rows against 1,000 rows.
+// - `export --all` over realistic stores of 10,000 and 100,000 rows against one narrow scan of
+//   the keys, the scripts streamed by row id, the same number of files written plainly and one
+//   syncfs; its peak memory at both sizes.
+// Figures are medians with their spread, the runs of a figure and of its floor alternated.
 //
-//   cli_bench [expand|export] [PATH-OF-trelvane-cli]   (default: both; the program beside this
-//                                                       one)
+//   cli_bench [expand|list|export] [--quick] [PATH-OF-trelvane-cli]
+//       (default: all; the program beside this one; --quick: export at 10,000 rows only)
 
 #include "bench/bench_store.h"
+#include "bench/realistic_store.h"
 #include "bench/script_text.h"
+#include "bench/spread.h"
 #include "core/safe_file.h"
 
 #include <QDir>
@@ -25,20 +30,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <functional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kScripts = 1000;
-constexpr int kLibraries = 9000;
-constexpr int kRefsPerScript = 10;
 
 double timed(const std::function<void()>& f) {
     const auto t0 = Clock::now();
@@ -136,136 +139,272 @@ void benchExpand(const QString& cli, const QString& dir) {
     std::printf("  outputs identical\n\n");
 }
 
-// --- export --all ---------------------------------------------------------------------------
+// --- list and export --all, each a process of its own -------------------------------------
 
-QString libName(int i) {
-    return QStringLiteral("Lib_%1_Библ").arg(i, 5, 10, QChar(u'0'));
+struct ChildRun {
+    double wall = 0;
+    double cpu = 0; // user and system
+    long peakKiB = 0;
+};
+
+double cpuOf(const rusage& usage) {
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// 10,000 rows in npp order: a script after every nine libraries, so the keys a scan meets are
-// spread through the table.
-void makeStore(const QString& path) {
-    std::mt19937 rng(7);
-    bench::BuildStore(path, kScripts + kLibraries, [&](int i) {
-        if (i % 10 == 9) {
-            const int n = i / 10;
-            QString text = QStringLiteral("#language PascalScript\r\n\r\nuses\r\n");
-            for (int k = 0; k < kRefsPerScript; ++k)
-                text += QStringLiteral("  '$(App_Dir)$(Scr_Dir)$(Lib_Dir)${%1}'%2\r\n")
-                            .arg(libName(int(rng() % kLibraries)))
-                            .arg(k + 1 == kRefsPerScript ? ';' : ',');
-            text += QStringLiteral("\r\nbegin\r\n  ShowMessage('%1');\r\nend.").arg(n);
-            return tvtest::ScriptRow{i, QStringLiteral("Script_%1").arg(n, 4, 10, QChar(u'0')), 0,
-                                     text};
-        }
-        const int lib = i - i / 10;
-        QString text = QStringLiteral("unit %1;\r\n").arg(libName(lib));
-        for (int k = 0; k < 20; ++k)
-            text += QStringLiteral("  procedure Шаг%1; begin end;\r\n").arg(k);
-        return tvtest::ScriptRow{i, libName(lib), 1, text + QStringLiteral("end.")};
+double selfCpu() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuOf(usage);
+}
+
+// Runs argv with its standard output into `out`; the wall clock and the child's peak resident
+// memory (from wait4, the child's alone).
+ChildRun spawn(const std::vector<std::string>& argv, const char* out = "/dev/null") {
+    const auto t0 = Clock::now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int fd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(fd, STDOUT_FILENO);
+        ::close(fd);
+        std::vector<char*> args;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "failed (%d): %s\n", status, argv[0].c_str());
+        std::exit(1);
+    }
+    return {wall, cpuOf(usage), usage.ru_maxrss};
+}
+
+std::string str(const QString& s) {
+    return s.toStdString();
+}
+
+// A store of `rows` rows with one-line scripts, npp shuffled: list reads no script, so their
+// size does not matter to it, and a million such rows take a few seconds to make.
+void makeShortStore(const QString& path, int rows) {
+    std::mt19937 rng(11);
+    std::vector<int> npp(static_cast<std::size_t>(rows));
+    for (int i = 0; i < rows; ++i)
+        npp[std::size_t(i)] = i + 1;
+    std::shuffle(npp.begin(), npp.end(), rng);
+    bench::BuildStore(path, rows, [&](int i) {
+        return tvtest::ScriptRow{npp[std::size_t(i)], bench::RowName(i, i % 20 == 0),
+                                 i % 20 == 0 ? 1 : 0, QStringLiteral("end.")};
     });
 }
 
-struct FileBytes {
-    QString name;
-    QByteArray bytes;
-};
+long medianPeak(const std::vector<std::string>& argv) {
+    std::vector<double> peaks;
+    for (int r = 0; r < 3; ++r)
+        peaks.push_back(double(spawn(argv).peakKiB));
+    return long(bench::SpreadOf(peaks).median);
+}
 
-std::vector<FileBytes> filesIn(const QString& folder) {
-    std::vector<FileBytes> files;
-    for (const QString& name : QDir(folder).entryList(QDir::Files))
-        files.push_back({name, readFile(folder + "/" + name)});
+void benchList(const QString& cli, const QString& dir) {
+    const QString db = dir + "/list.db";
+    bench::BuildRealisticStore(db, 100000);
+    run("cat " + quoted(db) + " > /dev/null");
+    const std::vector<std::string> ours = {str(cli), "list",          "--store",
+                                           str(db),  "--program-dir", str(dir)};
+    const std::vector<std::string> shell = {
+        "sqlite3",    "-readonly",
+        "-batch",     "-noheader",
+        "-separator", "\t",
+        str(db),      "select npp, mnemocode, its_lib, id from fs_scripts order by npp, rowid"};
+    // The same rows in the same order (the header and the its_lib texts aside).
+    spawn(ours, qPrintable(dir + "/ours.txt"));
+    spawn(shell, qPrintable(dir + "/shell.txt"));
+    QList<QByteArray> a = readFile(dir + "/ours.txt").split('\n'),
+                      b = readFile(dir + "/shell.txt").split('\n');
+    a.removeFirst();
+    bool same = a.size() == b.size();
+    for (qsizetype i = 0; same && i < a.size(); ++i)
+        same = a[i].split('\t').value(3) == b[i].split('\t').value(3);
+    if (!same) {
+        std::fprintf(stderr, "list: the order differs from the shell's\n");
+        std::exit(1);
+    }
+    std::vector<double> tOurs, tShell, cOurs, cShell;
+    for (int round = 0; round < 9; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursTurn = (round + turn) % 2 == 0;
+            const ChildRun r = spawn(oursTurn ? ours : shell);
+            (oursTurn ? tOurs : tShell).push_back(r.wall);
+            (oursTurn ? cOurs : cShell).push_back(r.cpu);
+        }
+    }
+    const bench::Spread o = bench::SpreadOf(tOurs), f = bench::SpreadOf(tShell);
+    const bench::Spread oc = bench::SpreadOf(cOurs), fc = bench::SpreadOf(cShell);
+    std::printf("list, 100,000 realistic rows, ms: median [lowest-highest] of 9 alternating "
+                "runs:\n");
+    std::printf("  sqlite3 shell, the four columns in the list's order  %s   (floor)\n",
+                qPrintable(bench::SpreadText(f, 1e3, 0)));
+    std::printf("  trelvane-cli list                                    %s\n",
+                qPrintable(bench::SpreadText(o, 1e3, 0)));
+    std::printf("  processor time: shell %s, trelvane-cli %s\n",
+                qPrintable(bench::SpreadText(fc, 1e3, 0)),
+                qPrintable(bench::SpreadText(oc, 1e3, 0)));
+    std::printf("  ratio of medians %.2f by wall clock, %.2f by processor time (target <= 1.5)\n",
+                o.median / f.median, oc.median / fc.median);
+
+    const QString small = dir + "/list-1k.db", large = dir + "/list-1m.db";
+    makeShortStore(small, 1000);
+    makeShortStore(large, 1000000);
+    const auto listOf = [&](const QString& path) {
+        return std::vector<std::string>{str(cli),  "list",          "--store",
+                                        str(path), "--program-dir", str(dir)};
+    };
+    const long peakSmall = medianPeak(listOf(small)), peakLarge = medianPeak(listOf(large));
+    const auto shellOf = [&](const QString& path) {
+        std::vector<std::string> argv = shell;
+        argv[6] = str(path);
+        return argv;
+    };
+    const long shellSmall = medianPeak(shellOf(small)), shellLarge = medianPeak(shellOf(large));
+    std::printf("  peak memory (median of 3): 1,000 rows %.1f MiB, 1,000,000 rows %.1f MiB: ratio "
+                "%.2f (target <= 1.2); the shell %.1f and %.1f MiB\n\n",
+                double(peakSmall) / 1024, double(peakLarge) / 1024,
+                double(peakLarge) / double(peakSmall), double(shellSmall) / 1024,
+                double(shellLarge) / 1024);
+    QFile::remove(large);
+}
+
+// The least an export of every script costs: one narrow scan of the keys sorted in a vector,
+// the library keys into a map, each script streamed by its row id and its bytes written
+// plainly, then one flush of the file system. Returns the files written.
+int floorExport(const QString& db, const QString& out) {
+    sqlite3* raw = nullptr;
+    bench::Check(sqlite3_open_v2(db.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw,
+                 "open");
+    bench::Check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw, "begin");
+    sqlite3_stmt* stmt = nullptr;
+    bench::Check(sqlite3_prepare_v2(raw, "SELECT npp, rowid FROM fs_scripts", -1, &stmt, nullptr),
+                 raw, "keys");
+    std::vector<std::pair<qint64, qint64>> keys;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        keys.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1));
+    sqlite3_finalize(stmt);
+    std::sort(keys.begin(), keys.end());
+    bench::Check(sqlite3_prepare_v2(raw,
+                                    "SELECT mnemocode_lc, rowid FROM fs_scripts WHERE its_lib = 1",
+                                    -1, &stmt, nullptr),
+                 raw, "library keys");
+    QHash<QByteArray, qint64> libraries;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        libraries.insert(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                         sqlite3_column_int64(stmt, 1));
+    sqlite3_finalize(stmt);
+    bench::Check(sqlite3_prepare_v2(raw,
+                                    "SELECT mnemocode, its_lib, id, fs_script FROM fs_scripts "
+                                    "WHERE rowid = ?",
+                                    -1, &stmt, nullptr),
+                 raw, "row");
+    int files = 0;
+    const QByteArray folder = out.toUtf8() + '/';
+    for (const auto& key : keys) {
+        sqlite3_bind_int64(stmt, 1, key.second);
+        if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 1) != 1 &&
+            sqlite3_column_int64(stmt, 2) > 0) {
+            const QByteArray path =
+                folder + reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) + ".pas";
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            const char* text = static_cast<const char*>(sqlite3_column_blob(stmt, 3));
+            if (fd < 0 || !tv::WriteAll(fd, QByteArrayView(text, sqlite3_column_bytes(stmt, 3))))
+                std::exit(1);
+            ::close(fd);
+            ++files;
+        }
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::syncfs(fd);
+    ::close(fd);
     return files;
 }
 
-// Each file written once as the program's writer writes every file: a hidden temporary in the
-// target's folder, flushed to disk, renamed over the target.
-void writeDurably(const QString& path, const QByteArray& bytes) {
-    tv::WriteFileReplacing(path, bytes);
-}
-
-// One narrow scan of the library keys into a map, then each file written once (durably when
-// asked, as the program writes).
-double floorRun(const QString& db, const std::vector<FileBytes>& files, const QString& out,
-                bool durable) {
-    QDir(out).removeRecursively();
-    QDir().mkpath(out);
-    return timed([&] {
-        sqlite3* raw = nullptr;
-        bench::Check(sqlite3_open_v2(db.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
-                     raw, "open");
-        sqlite3_stmt* stmt = nullptr;
-        bench::Check(sqlite3_prepare_v2(raw,
-                                        "SELECT mnemocode_lc, id FROM fs_scripts WHERE its_lib = 1",
-                                        -1, &stmt, nullptr),
-                     raw, "prepare");
-        QHash<QByteArray, qint64> keys;
-        while (sqlite3_step(stmt) == SQLITE_ROW)
-            keys.insert(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
-                        sqlite3_column_int64(stmt, 1));
-        sqlite3_finalize(stmt);
-        sqlite3_close(raw);
-        if (keys.size() != kLibraries)
-            std::exit(1);
-        for (const FileBytes& f : files) {
-            if (durable) {
-                writeDurably(out + "/" + f.name, f.bytes);
-                continue;
-            }
-            QFile file(out + "/" + f.name);
-            if (!file.open(QIODevice::WriteOnly) || file.write(f.bytes) != f.bytes.size())
-                std::exit(1);
-        }
-    });
-}
-
-void benchExportAll(const QString& cli, const QString& dir) {
-    const QString program = dir + "/program";
+void benchExportAll(const QString& cli, const QString& dir, int rows, int rounds) {
+    const QString program = dir + QStringLiteral("/export%1").arg(rows);
     QDir().mkpath(program);
     const QString db = program + "/Trelvane.db";
-    makeStore(db);
-    const std::string command = quoted(cli) + " export --all --out-dir " + quoted(dir + "/deploy") +
-                                " --program-dir " + quoted(program);
-    double tOurs = 1e30;
-    for (int round = 0; round < 2; ++round) {
+    bench::BuildRealisticStore(db, rows);
+    const QString deploy = program + "/deploy", floor = program + "/floor";
+    const std::vector<std::string> ours = {str(cli),    "export",        "--all",     "--out-dir",
+                                           str(deploy), "--program-dir", str(program)};
+    run("cat " + quoted(db) + " > /dev/null");
+    std::vector<double> tOurs, tFloor, cOurs, cFloor;
+    std::vector<double> peaks;
+    int oursFiles = 0, floorFiles = 0;
+    const auto clean = [&] {
+        QDir(deploy).removeRecursively();
+        QDir(floor).removeRecursively();
         QDir(program + "/FS").removeRecursively();
-        QDir(dir + "/deploy").removeRecursively();
-        tOurs = std::min(tOurs, timed([&] { run(command); }));
+        QDir().mkpath(floor);
+        ::sync(); // each run starts with nothing of the last one left to write back
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            clean();
+            if ((round + turn) % 2 == 0) {
+                const ChildRun r = spawn(ours);
+                tOurs.push_back(r.wall);
+                cOurs.push_back(r.cpu);
+                peaks.push_back(double(r.peakKiB));
+                oursFiles = int(QDir(deploy).entryList(QDir::Files).size());
+            } else {
+                const auto t0 = Clock::now();
+                const double c0 = selfCpu();
+                floorFiles = floorExport(db, floor);
+                tFloor.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+                cFloor.push_back(selfCpu() - c0);
+            }
+        }
     }
-    std::vector<FileBytes> files = filesIn(program + "/FS/lib");
-    const std::size_t libraries = files.size();
-    for (FileBytes& f : filesIn(dir + "/deploy"))
-        files.push_back({"script-" + f.name, std::move(f.bytes)});
-    if (files.size() - libraries != std::size_t(kScripts)) {
-        std::fprintf(stderr, "export --all wrote %zu scripts\n", files.size() - libraries);
+    clean();
+    if (oursFiles != floorFiles) {
+        std::fprintf(stderr, "export --all wrote %d files, the floor %d\n", oursFiles, floorFiles);
         std::exit(1);
     }
-    double tFloor = 1e30, tDurable = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        tFloor = std::min(tFloor, floorRun(db, files, dir + "/floor", false));
-        tDurable = std::min(tDurable, floorRun(db, files, dir + "/floor", true));
-    }
-    std::printf("export --all, %d rows (%d scripts naming %d of %d libraries each), %zu library "
-                "files and %d scripts written:\n",
-                kScripts + kLibraries, kScripts, kRefsPerScript, kLibraries, libraries, kScripts);
-    std::printf("  key scan + one write of the files  %8.3f s   (floor, best of 5)\n", tFloor);
-    std::printf("  the same, each file written durably  %8.3f s   (floor, best of 5: temporary, "
-                "fsync, rename)\n",
-                tDurable);
-    std::printf("  trelvane-cli export --all          %8.3f s   (best of 2)\n", tOurs);
-    std::printf("  trelvane-cli / floor = %.1fx; / durable floor = %.2fx (target 1.5)\n",
-                tOurs / tFloor, tOurs / tDurable);
+    const bench::Spread o = bench::SpreadOf(tOurs), f = bench::SpreadOf(tFloor);
+    std::printf("export --all, %d realistic rows, %d scripts written, s: median [lowest-highest] "
+                "of %d alternating runs:\n",
+                rows, oursFiles, rounds);
+    std::printf("  key scan + scripts streamed + plain writes + one syncfs  %s   (floor)\n",
+                qPrintable(bench::SpreadText(f)));
+    std::printf("  trelvane-cli export --all                                %s\n",
+                qPrintable(bench::SpreadText(o)));
+    const bench::Spread oc = bench::SpreadOf(cOurs), fc = bench::SpreadOf(cFloor);
+    std::printf("  processor time: floor %s, trelvane-cli %s\n", qPrintable(bench::SpreadText(fc)),
+                qPrintable(bench::SpreadText(oc)));
+    std::printf("  ratio of medians %.2f by wall clock, %.2f by processor time (target <= 1.3); "
+                "peak memory %.1f MiB\n\n",
+                o.median / f.median, oc.median / fc.median, bench::SpreadOf(peaks).median / 1024);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QString only;
+    bool quick = false;
     QString cli = QFileInfo(QFile::symLinkTarget("/proc/self/exe")).path() + "/trelvane-cli";
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == "expand" || arg == "export")
+        if (arg == "expand" || arg == "list" || arg == "export")
             only = arg;
+        else if (arg == "--quick")
+            quick = true;
         else
             cli = arg;
     }
@@ -273,10 +412,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no trelvane-cli at %s\n", qPrintable(cli));
         return 2;
     }
-    QTemporaryDir dir;
-    if (only != "export")
+    QTemporaryDir dir(QDir::tempPath() + "/cli_bench-XXXXXX");
+    if (only.isEmpty() || only == "expand")
         benchExpand(cli, dir.path());
-    if (only != "expand")
-        benchExportAll(cli, dir.path());
+    if (only.isEmpty() || only == "list")
+        benchList(cli, dir.path());
+    if (only.isEmpty() || only == "export") {
+        benchExportAll(cli, dir.path(), 10000, 5);
+        if (!quick)
+            benchExportAll(cli, dir.path(), 100000, 3);
+    }
     return 0;
 }

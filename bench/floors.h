@@ -56,10 +56,16 @@ inline void ReadColumns(sqlite3_stmt* stmt) {
 }
 
 // Connects, prepares sql and steps it up to `rows` rows (all when negative), reading every
-// column of each; the seconds from before connecting to the last row read.
-inline Timing RawRows(const QString& path, const char* sql, int rows) {
+// column of each; the seconds from before connecting to the last row read. With the store's
+// settings, or with the engine's defaults (as a plain client runs it).
+inline Timing RawRows(const QString& path, const char* sql, int rows, bool defaults = false) {
     const Mark t0 = Now();
-    sqlite3* db = RawConnect(path);
+    sqlite3* db = nullptr;
+    if (defaults)
+        Check(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr), db,
+              "raw open");
+    else
+        db = RawConnect(path);
     sqlite3_stmt* stmt = nullptr;
     Check(sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr), db, sql);
     int rc = SQLITE_ROW;

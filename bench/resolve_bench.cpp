@@ -1,12 +1,15 @@
 // A script whose uses section has 1,000 entry lines, resolved against a store of 10,000
-// library rows, against the same 1,000 lookups through one raw prepared statement (with the
-// same connection settings) plus writing the same files.
+// library rows, against its floor: the same 1,000 lookups through one raw prepared statement
+// (with the same connection settings) plus writing the same files as the program writes them
+// (the safe writer). Runs alternate; medians with their spread.
 
 #include "bench/bench_store.h"
+#include "bench/spread.h"
 #include "core/env_vars.h"
 #include "core/line_list.h"
 #include "core/mnemo.h"
 #include "core/notifier.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "store/script_store.h"
 
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -101,10 +105,7 @@ double raw(const QString& folder, const QList<int>& picks) {
         sqlite3_reset(stmt);
         const QByteArray bytes = tv::SaveEncoding::system().encode(
             tv::LineList::join(tv::LineList::split(tv::Trim(text))));
-        QFile out(libDir + mnemo + ".pas");
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-            out.write(bytes) != bytes.size())
-            std::exit(1);
+        tv::WriteFileReplacing(libDir + mnemo + ".pas", bytes);
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
@@ -133,19 +134,27 @@ int main() {
     const QList<int> picks = pickLibraries();
     const QStringList lines = script(picks);
 
-    double bestOurs = 1e30, bestRaw = 1e30;
+    std::vector<double> oursRuns, rawRuns;
     for (int run = 0; run < 7; ++run) {
-        bestOurs = std::min(bestOurs, ours(a, lines));
-        bestRaw = std::min(bestRaw, raw(b, picks));
+        if (run % 2 == 0) {
+            oursRuns.push_back(ours(a, lines));
+            rawRuns.push_back(raw(b, picks));
+        } else {
+            rawRuns.push_back(raw(b, picks));
+            oursRuns.push_back(ours(a, lines));
+        }
     }
+    const bench::Spread o = bench::SpreadOf(oursRuns), r = bench::SpreadOf(rawRuns);
     if (folderBytes(a + "FS/lib/") != folderBytes(b + "FS/lib/")) {
         std::fprintf(stderr, "the library files differ\n");
         return 1;
     }
-    std::printf("%d entry lines, %d library rows (best of 7)\n", EntryLines, LibraryRows);
-    std::printf("  resolution:           %8.1f ms\n", bestOurs * 1e3);
-    std::printf("  raw lookups + writes: %8.1f ms\n", bestRaw * 1e3);
+    std::printf("%d entry lines, %d library rows, ms: median [low-high] of 7 alternating runs\n",
+                EntryLines, LibraryRows);
+    std::printf("  resolution:                %s\n", qPrintable(bench::SpreadText(o, 1e3, 1)));
+    std::printf("  floor (raw lookups + the same writes): %s\n",
+                qPrintable(bench::SpreadText(r, 1e3, 1)));
     std::printf("  ratio %.2fx (target <= 1.3); the same %d files written by both\n",
-                bestOurs / bestRaw, int(QDir(a + "FS/lib/").entryList(QDir::Files).size()));
+                o.median / r.median, int(QDir(a + "FS/lib/").entryList(QDir::Files).size()));
     return 0;
 }

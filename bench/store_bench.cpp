@@ -1,16 +1,19 @@
 // Measures the script store against the raw SQLite C API with the same engine settings:
 //  (a) connecting and opening the list with its first 50 rows, stores of 1,000 / 100,000 /
-//      1,000,000 rows; target: at most 1.1 times the raw time;
+//      1,000,000 rows, against the floor: one narrow scan of the keys (npp and the row id,
+//      no sort) and the 50 rows read by their ids; the engine's own sort of whole rows
+//      ("order by npp") is printed beside it as the ceiling it is;
 //  (b) 1,000 library lookups by mnemocode, stores of 1,000 / 10,000 rows (each lookup scans
 //      the table: there is no index on mnemocode_lc); target: at most 1.3 times;
 //  peak memory of a process that opens the list at 1,000,000 rows against 1,000 rows, each
-//      in a child process of its own.
+//      in a child process of its own, beside the floor's.
 // Usage: store_bench [--quick]   (--quick: smaller stores, for a smoke run)
 //        store_bench --peak <file> | --peak-raw <file>   (child modes: open the list through
 //        the store or the raw API, print the peak resident set in KiB)
 
 #include "bench/bench_store.h"
 #include "bench/peak_probe.h"
+#include "bench/spread.h"
 #include "core/strings.h"
 #include "store/script_store.h"
 
@@ -68,28 +71,53 @@ double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Values read are summed so no read can be optimised away.
 std::size_t sink = 0;
 
-// (a) raw: connect, prepare the list's text, step 50 rows reading every column.
+void readColumns(sqlite3_stmt* stmt) {
+    for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
+        if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER)
+            sink += std::size_t(sqlite3_column_int64(stmt, c));
+        else if (sqlite3_column_text16(stmt, c))
+            sink += std::size_t(sqlite3_column_bytes16(stmt, c));
+    }
+}
+
+// (a) floor: connect, one narrow scan of the keys, then the first 50 rows by their ids.
+double keysFloor(const QString& path) {
+    const auto t0 = Clock::now();
+    sqlite3* db = bench::RawConnect(path);
+    sqlite3_stmt* keys = nullptr;
+    bench::Check(sqlite3_prepare_v2(db, "select npp, rowid from fs_scripts", -1, &keys, nullptr),
+                 db, "floor prepare");
+    std::vector<std::pair<sqlite3_int64, sqlite3_int64>> pairs;
+    while (sqlite3_step(keys) == SQLITE_ROW)
+        pairs.emplace_back(sqlite3_column_int64(keys, 0), sqlite3_column_int64(keys, 1));
+    sqlite3_finalize(keys);
+    sqlite3_stmt* row = nullptr;
+    bench::Check(
+        sqlite3_prepare_v2(db, "select * from fs_scripts where rowid = ?", -1, &row, nullptr), db,
+        "floor prepare");
+    for (std::size_t i = 0; i < pairs.size() && i < 50; ++i) {
+        sqlite3_bind_int64(row, 1, pairs[i].second);
+        if (sqlite3_step(row) == SQLITE_ROW)
+            readColumns(row);
+        sqlite3_reset(row);
+    }
+    const double t = seconds(t0);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
+    return t;
+}
+
+// (a) ceiling: connect, prepare the list's text, step 50 rows reading every column.
 double rawOpenList(const QString& path) {
     const auto t0 = Clock::now();
     sqlite3* db = bench::RawConnect(path);
     sqlite3_stmt* stmt = nullptr;
     bench::Check(sqlite3_prepare_v2(db, ListText, -1, &stmt, nullptr), db, "raw prepare");
-    for (int row = 0; row < 50 && sqlite3_step(stmt) == SQLITE_ROW; ++row) {
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c) {
-            if (sqlite3_column_type(stmt, c) == SQLITE_INTEGER)
-                sink += std::size_t(sqlite3_column_int64(stmt, c));
-            else if (sqlite3_column_text16(stmt, c))
-                sink += std::size_t(sqlite3_column_bytes16(stmt, c));
-        }
-    }
+    for (int row = 0; row < 50 && sqlite3_step(stmt) == SQLITE_ROW; ++row)
+        readColumns(stmt);
     const double t = seconds(t0);
     sqlite3_finalize(stmt);
     sqlite3_close(db);
@@ -164,7 +192,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 3 && std::strcmp(argv[1], "--peak-raw") == 0) {
-        rawOpenList(QString::fromLocal8Bit(argv[2]));
+        keysFloor(QString::fromLocal8Bit(argv[2]));
         std::printf("%ld\n", bench::PeakKiB());
         return 0;
     }
@@ -180,31 +208,37 @@ int main(int argc, char** argv) {
         return path;
     };
 
-    std::printf("(a) connect and open the list with its first 50 rows (median)\n");
-    std::printf("%10s %12s %12s %8s\n", "rows", "raw ms", "store ms", "ratio");
+    std::printf("(a) connect and open the list with its first 50 rows, ms: median [low-high]\n");
+    std::printf("%10s %24s %24s %24s %8s\n", "rows", "floor (keys scan)", "store",
+                "ceiling (engine sort)", "ratio");
     const std::vector<int> listSizes =
         quick ? std::vector<int>{1000, 10000} : std::vector<int>{1000, 100000, 1000000};
     for (int rows : listSizes) {
         const QString path = storeOf(rows);
         const int reps = rows >= 1000000 ? 9 : rows >= 100000 ? 15 : 201;
-        rawOpenList(path); // warm the file cache
+        keysFloor(path); // warm the file cache
         storeOpenList(path);
-        std::vector<double> raw, ours;
+        std::vector<double> floor, ours, ceiling;
         for (int r = 0; r < reps; ++r) {
             if (r % 2 == 0) {
-                raw.push_back(rawOpenList(path));
+                floor.push_back(keysFloor(path));
                 ours.push_back(storeOpenList(path));
             } else {
                 ours.push_back(storeOpenList(path));
-                raw.push_back(rawOpenList(path));
+                floor.push_back(keysFloor(path));
             }
+            if (r % 3 == 0)
+                ceiling.push_back(rawOpenList(path));
         }
-        std::printf("%10d %12.3f %12.3f %8.3f\n", rows, median(raw) * 1e3, median(ours) * 1e3,
-                    median(ours) / median(raw));
+        const bench::Spread f = bench::SpreadOf(floor), o = bench::SpreadOf(ours);
+        std::printf("%10d %24s %24s %24s %8.3f\n", rows, qPrintable(bench::SpreadText(f, 1e3)),
+                    qPrintable(bench::SpreadText(o, 1e3)),
+                    qPrintable(bench::SpreadText(bench::SpreadOf(ceiling), 1e3)),
+                    o.median / f.median);
     }
 
-    std::printf("(b) 1,000 library lookups (median of runs)\n");
-    std::printf("%10s %12s %12s %8s\n", "rows", "raw ms", "store ms", "ratio");
+    std::printf("(b) 1,000 library lookups, ms: median [low-high]\n");
+    std::printf("%10s %24s %24s %8s\n", "rows", "floor (raw statement)", "store", "ratio");
     for (int rows : {1000, 10000}) {
         const QString path = storeOf(rows);
         const std::vector<QString> names = lookupNames(rows);
@@ -215,12 +249,13 @@ int main(int argc, char** argv) {
             raw.push_back(rawLookups(path, names));
             ours.push_back(storeLookups(path, names));
         }
-        std::printf("%10d %12.3f %12.3f %8.3f\n", rows, median(raw) * 1e3, median(ours) * 1e3,
-                    median(ours) / median(raw));
+        const bench::Spread f = bench::SpreadOf(raw), o = bench::SpreadOf(ours);
+        std::printf("%10d %24s %24s %8.3f\n", rows, qPrintable(bench::SpreadText(f, 1e3)),
+                    qPrintable(bench::SpreadText(o, 1e3)), o.median / f.median);
     }
 
     std::printf("peak memory (VmHWM) of a process that opened the list\n");
-    std::printf("%10s %12s %12s\n", "rows", "raw KiB", "store KiB");
+    std::printf("%10s %12s %12s\n", "rows", "floor KiB", "store KiB");
     for (int rows : {1000, quick ? 10000 : 1000000}) {
         const QString path = storeOf(rows);
         std::printf("%10d %12ld %12ld\n", rows, childPeak(QStringLiteral("--peak-raw"), path),

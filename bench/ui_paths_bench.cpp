@@ -3,16 +3,20 @@
 //   - the file-system tab's parse of a 10 MiB script, click to result shown, against the
 //     expansion alone plus one load of the same text into a plain QScintilla editor; peak
 //     memory added beside what that plain load adds, in process and in fresh processes;
-//   - the database tab's parse of a uses section of 10,000 entries against the resolution and
-//     expansion alone (no window), on the same store;
+//   - the database tab's parse of a uses section of 10,000 entries against the resolution
+//     through the library keys and the expansion alone (no window), the same files written
+//     plainly and one syncfs, on the same store (medians with their spread, alternating runs);
 //   - switching to the database tab (first script shown) on a store of 10,000 rows.
-// Run offscreen: QT_QPA_PLATFORM=offscreen bin/ui_paths_bench
+// Run offscreen: QT_QPA_PLATFORM=offscreen bin/ui_paths_bench [--database]  (--database: the
+// database parse alone)
 
 #include "bench/bench_store.h"
 #include "bench/peak_probe.h"
+#include "bench/spread.h"
 #include "core/env_vars.h"
 #include "core/expansion.h"
 #include "core/mnemo.h"
+#include "core/save_encoding.h"
 #include "store/script_store.h"
 #include "ui/editor_pane.h"
 #include "ui/main_window.h"
@@ -24,12 +28,16 @@
 #include <QTemporaryDir>
 #include <Qsci/qsciscintilla.h>
 
+#include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -186,7 +194,33 @@ void fileSystemParseFreshProcesses(int runs) {
                 "  peak memory added, fresh processes", a, b, a / b, runs);
 }
 
-void databaseParse(int entries) {
+// The resolution's floor: the walk answered from the library keys (a read transaction holds
+// them, as a visit of the list does) and each file written plainly, then one flush.
+class PlainWrites : public tv::LibrarySource {
+public:
+    explicit PlainWrites(tv::store::ScriptStore& store) : store_(store) {}
+    QString loadLibrary(const QString& sMnemo) override { return store_.loadLibrary(sMnemo); }
+    std::optional<tv::SavedFile> saveLibrary(const QString& path,
+                                             const tv::LineList& lines) override {
+        const QByteArray bytes = tv::SaveEncoding::system().encode(lines.text());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+            file.write(bytes) != bytes.size())
+            std::exit(1);
+        return tv::SavedFile{bytes.size(), false};
+    }
+
+private:
+    tv::store::ScriptStore& store_;
+};
+
+void syncFolder(const QString& folder) {
+    const int fd = ::open(folder.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::syncfs(fd);
+    ::close(fd);
+}
+
+void databaseParse(int entries, int rounds) {
     QTemporaryDir dir;
     const QString folder = dir.path() + "/";
     bench::BuildStore(folder + "Trelvane.db", entries + 1, [&](int i) {
@@ -196,25 +230,50 @@ void databaseParse(int entries) {
     });
     SilentNotifier notifier;
 
-    const Measure floor = measure(3, [&] {
+    const auto floorRun = [&] {
         tv::LineList vars(tv::EnvVars_Defaults());
         tv::EnvVars_Init(vars, folder + "Trelvane");
         tv::store::ScriptStore store(&notifier);
+        const tv::store::ScriptStore::Reading reading(store);
+        PlainWrites source(store);
         tv::LineList text;
         text.setText(usesSection(entries));
-        tv::tarvBase_Main_Script_Mnemo_Prepare(&store, &text, &vars);
+        tv::tarvBase_Main_Script_Mnemo_Prepare(&source, &text, &vars);
         tv::tarvBase_Main_Script_EnvVars_Prepare(&text, &vars);
-    });
+        syncFolder(folder);
+    };
 
     tv::TfMain window(folder + "Trelvane", &notifier);
     window.show();
     child<QTabWidget>(window, "pcMain")->setCurrentIndex(1);
     QCoreApplication::processEvents();
     auto* button = child<QAbstractButton>(window, "sbFS_Parsing_from_DB");
-    const Measure ours = measure(3, [&] { button->click(); });
-    char what[64];
-    std::snprintf(what, sizeof what, "database parse, %d uses entries", entries);
-    report(what, ours, floor, false);
+    std::vector<double> ours, floor;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            // Both write new files, with nothing of the last run left to write back.
+            QDir(folder + "FS/lib").removeRecursively();
+            QDir().mkpath(folder + "FS/lib");
+            ::sync();
+            const bool oursTurn = (round + turn) % 2 == 0;
+            const Measure m = measure(1, [&] {
+                if (oursTurn)
+                    button->click();
+                else
+                    floorRun();
+            });
+            (oursTurn ? ours : floor).push_back(m.seconds);
+        }
+    }
+    const bench::Spread o = bench::SpreadOf(ours), f = bench::SpreadOf(floor);
+    std::printf("database parse, %d uses entries, ms: median [lowest-highest] of %d alternating "
+                "runs\n",
+                entries, rounds);
+    std::printf("  floor: the walk through the library keys + plain writes + one syncfs  %s\n",
+                qPrintable(bench::SpreadText(f, 1e3, 1)));
+    std::printf("  the window's parse, click to result shown                         %s\n",
+                qPrintable(bench::SpreadText(o, 1e3, 1)));
+    std::printf("  ratio of medians %.2f (target <= 1.5)\n", o.median / f.median);
 }
 
 void tabSwitch(int rows) {
@@ -247,10 +306,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--fs-child") == 0)
         return fileSystemParseChild(QString::fromLatin1(argv[2]));
-    fileSystemParse();
-    fileSystemParseFreshProcesses(5);
-    databaseParse(1000);
-    databaseParse(10000);
-    tabSwitch(10000);
+    const bool databaseOnly = argc == 2 && qstrcmp(argv[1], "--database") == 0;
+    if (!databaseOnly) {
+        fileSystemParse();
+        fileSystemParseFreshProcesses(5);
+    }
+    databaseParse(1000, 7);
+    databaseParse(10000, 7);
+    if (!databaseOnly)
+        tabSwitch(10000);
     return 0;
 }

@@ -7,8 +7,13 @@
 # previous program's exit at once overlaps its teardown, which slows both programs (the minimal
 # one by a third) and flatters the ratio. That back-to-back figure is printed too, as it was
 # measured before.
-# A last figure launches the real Trelvane (and the minimal program) and takes the moment its
+# Another figure launches the real Trelvane (and the minimal program) and takes the moment its
 # window is mapped, seen by xev; Trelvane's peak memory comes from that run.
+# The last measures from outside, as a user's machine sees it, the program as installed (the
+# program folder): ui_startup_idle launches it and the two probes (kept open) in alternating
+# rounds and polls each process's CPU until it has been idle 0.5 s, with accessibility off;
+# it prints each round's ratio to the one-editor window, in time until idle, CPU time and peak
+# memory, then the medians and the spread.
 #
 # Usage: bench/ui_startup_bench.sh [release build dir, default build-ui-rel] [runs, default 10]
 # Builds what it runs there first (Release, -DTRELVANE_BENCH=ON).
@@ -19,8 +24,7 @@ runs=${2:-10}
 if [ -z "${DISPLAY:-}" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRELVANE_BENCH=ON \
           -DTRELVANE_TESTS=OFF >/dev/null
-    flock /tmp/trelvane-build.lock cmake --build "$build" -j2 \
-          --target ui_startup_trelvane ui_startup_minimal ui_startup_one_editor Trelvane >/dev/null
+    flock /tmp/trelvane-build.lock cmake --build "$build" -j2 >/dev/null # the folder's files too
     exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$build" "$runs"
 fi
 bin="$build/bin"
@@ -62,6 +66,8 @@ mapped() {
 }
 
 settle() { sleep 0.3; }
+ship="$work/ship"
+cmake --install "$build" --prefix "$ship" >/dev/null
 
 for f in minimal editor trelvane minimal_b2b trelvane_b2b minimal_mapped trelvane_mapped; do
     : >"$work/$f"
@@ -107,3 +113,5 @@ echo "Launch until the window is mapped (seen from outside by xev), $runs runs e
 summary "minimal Qt Widgets program" "$work/minimal_mapped"
 summary "Trelvane (the program itself)" "$work/trelvane_mapped"
 ratio "ratio of medians:" "$work/trelvane_mapped" "$work/minimal_mapped"
+echo "From outside until idle, the installed program, $runs rounds alternating (Xvfb, accessibility off):"
+"$bin/ui_startup_idle" "$runs" "$ship/Trelvane" "$bin/ui_startup_minimal" "$bin/ui_startup_one_editor"

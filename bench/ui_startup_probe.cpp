@@ -4,6 +4,8 @@
 // empty window of the same size. Once the
 // window is exposed and the events queued by then have run, it prints the wall-clock time
 // in nanoseconds (CLOCK_REALTIME, so the launching script can subtract its own start) and exits.
+// Given --stay it stays open instead, as the program does, for ui_startup_idle to watch from
+// outside.
 
 #include <QApplication>
 #include <QTimer>
@@ -68,6 +70,7 @@ int main(int argc, char* argv[]) {
 #endif
     window.show(); // creates the native window; its expose event comes from the event loop
     IdleAfterExpose probe;
-    window.windowHandle()->installEventFilter(&probe);
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--stay")))
+        window.windowHandle()->installEventFilter(&probe);
     return application.exec();
 }

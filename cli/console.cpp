@@ -1,5 +1,6 @@
 #include "cli/console.h"
 
+#include "cli/progress.h"
 #include "core/error.h"
 #include "core/line_list.h"
 #include "core/safe_file.h"
@@ -27,6 +28,7 @@ void PrintMessage(const QString& text) {
         out += "trelvane-cli: " + line.toUtf8() + '\n';
     if (lines.isEmpty())
         out = "trelvane-cli: \n";
+    ClearProgressLine();          // the message takes the progress line's place
     WriteAll(STDERR_FILENO, out); // when that fails there is nowhere left to say so
 }
 
@@ -44,9 +46,12 @@ Output::Output(std::optional<QString> path) {
 }
 
 void Output::write(QByteArrayView bytes) {
-    if (file_)
+    if (file_) {
         file_->write(bytes);
-    else if (!WriteAll(STDOUT_FILENO, bytes))
+        return;
+    }
+    ClearProgressLine(); // standard output may be the same terminal
+    if (!WriteAll(STDOUT_FILENO, bytes))
         throw Error(QStringLiteral("Cannot write to standard output. %1").arg(systemReason()));
 }
 

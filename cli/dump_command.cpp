@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QSet>
 #include <array>
+#include <optional>
 #include <unistd.h>
 
 namespace tv::cli {
@@ -110,15 +111,14 @@ void nameFiles(std::vector<ManifestRow>& rows) {
 }
 
 // Writes the file unless it already holds exactly these bytes, so that a dump over an earlier
-// one touches only what changed. Each file is whole or not there; the flush to disk comes once,
-// before the manifest (a flush per file would cost more than the whole dump).
-void writeIfChanged(const QString& path, const QByteArray& bytes, bool flush) {
+// one touches only what changed. Each file is whole or not there.
+void writeIfChanged(const QString& path, const QByteArray& bytes) {
     QFile existing(path);
     const QFileInfo info(path);
     if (info.isFile() && !info.isSymLink() && info.size() == bytes.size() &&
         existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
         return;
-    WriteFileReplacing(path, bytes, flush);
+    WriteFileReplacing(path, bytes);
 }
 
 } // namespace
@@ -163,7 +163,9 @@ int RunDump(const Options& o) {
 
     if (!Dir_Create(dir))
         throw Error(QStringLiteral("Cannot create folder \"%1\"").arg(given));
-    // Then the scripts, in the same order, each written as it comes.
+    // Then the scripts, in the same order, each written as it comes; one flush for all of them
+    // (a flush per file would cost more than the whole dump), before the manifest.
+    std::optional<FlushBatch> batch(std::in_place);
     std::size_t at = 0;
     store::ScanScriptTable(store.FDConn, {{ScriptColumn::Id, ScriptColumn::FsScript}, false, true},
                            [&](const StoredRow& row) {
@@ -176,16 +178,16 @@ int RunDump(const Options& o) {
                                    m.values.emplace_back(ScriptColumn::FsScript, row.values[1]);
                                    return;
                                }
-                               writeIfChanged(dir + *m.file, row.values[1].bytes, false);
+                               writeIfChanged(dir + *m.file, row.values[1].bytes);
                            });
 
     QByteArray manifest = ManifestHead();
     for (std::size_t i = 0; i < rows.size(); ++i)
         manifest += ManifestRowLine(rows[i], i + 1 == rows.size());
     manifest += ManifestTail();
-    if (!FlushFileSystem(dir))
-        throw Error(QStringLiteral("Stream write error"));
-    writeIfChanged(dir + ManifestName, manifest, true);
+    batch->flush();
+    batch.reset();
+    writeIfChanged(dir + ManifestName, manifest);
 
     // The earlier dump's files that no row names any more.
     QSet<QString> named;

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/export_source.h"
+#include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/script_text.h"
 #include "cli/settings.h"
@@ -11,6 +12,7 @@
 #include "core/error_text.h"
 #include "core/expansion.h"
 #include "core/folders.h"
+#include "core/safe_file.h"
 #include "core/strings.h"
 #include "store/script_rows.h"
 
@@ -24,15 +26,20 @@ namespace {
 const QString FolderMessage =
     QStringLiteral("Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД");
 
+// --all: every script with a real id that the library lookup would not find ("its_lib = 1" is
+// the lookup's own test; IS NOT 1 also takes a null result).
+const QString AllFilter = QStringLiteral("id > 0 and (its_lib = 1) is not 1");
+
 // The rows the options name: the script of an id, the script of a mnemocode (the lowest id of
-// several), or every script that the library lookup would not find.
-std::vector<store::ScriptListRow> selectRows(store::ScriptStore& store, const Options& o) {
+// several), or, read one at a time in the list's order, every script that the library lookup
+// would not find.
+store::ScriptRowReader selectRows(store::ScriptStore& store, const Options& o) {
     if (o.id) {
         auto rows = store::ReadScriptRows(store.FDConn, QStringLiteral("id = :id"),
                                           {{QStringLiteral("id"), QString::number(*o.id)}});
         if (rows.empty())
             throw Error(QStringLiteral("no script with id %1").arg(*o.id));
-        return rows;
+        return store::ScriptRowReader(std::move(rows));
     }
     if (o.mnemocode) {
         auto rows = store::ReadScriptRows(
@@ -42,10 +49,9 @@ std::vector<store::ScriptListRow> selectRows(store::ScriptStore& store, const Op
             throw Error(QStringLiteral("no script with mnemocode \"%1\"").arg(*o.mnemocode));
         const auto lowest = std::min_element(
             rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
-        return {*lowest};
+        return store::ScriptRowReader({*lowest});
     }
-    // "its_lib = 1" is the library lookup's own test; IS NOT 1 also takes a null result.
-    return store::ReadScriptRows(store.FDConn, QStringLiteral("id > 0 and (its_lib = 1) is not 1"));
+    return store::ScriptRowReader(store.FDConn, true, AllFilter);
 }
 
 class Exporter {
@@ -135,12 +141,14 @@ int RunExport(const Options& o) {
     SetUpPathVariables(vars, o);
     if (!o.dryRun)
         Dir_Create(DirName_from_List_EnvVars(&vars)); // as the window does at start-up
+    // The files of the run reach the disk in one flush, before it reports.
+    FlushBatch flushes;
     StderrNotifier notifier;
     store::ScriptStore store(&notifier);
     UseStoreFile(store, StorePath(o));
     // One state of the store for the whole run, so the library keys are read once.
     const store::ScriptStore::Reading reading(store);
-    const std::vector<store::ScriptListRow> rows = selectRows(store, o);
+    store::ScriptRowReader rows = selectRows(store, o);
     const QString dir = o.all ? outFolder(o) : QString();
     // The parse button's test, before any script: the message box's text, with no full stop.
     if (!o.dryRun && !DirExists(DirName_from_List_EnvVars(&vars))) {
@@ -153,7 +161,14 @@ int RunExport(const Options& o) {
     QSet<QString> taken;
     qsizetype warnings = 0;
     qsizetype failed = 0;
-    for (const store::ScriptListRow& row : rows) {
+    Progress progress(o);
+    if (o.all && progress.enabled())
+        progress.start(store::DB_Table_Field_AsString(&store.qTMP, QStringLiteral("fs_scripts"),
+                                                      QStringLiteral("count(*)"), AllFilter,
+                                                      QStringLiteral("0"), QString(), true, {},
+                                                      &notifier)
+                           .toLongLong());
+    for (store::ScriptListRow row; rows.next(row);) {
         ExportRecord& record = records.emplace_back();
         record.id = row.id;
         record.mnemocode = row.mnemocode;
@@ -169,14 +184,20 @@ int RunExport(const Options& o) {
                 throw;
         }
         warnings += PrintWarnings(record.walk);
+        progress.step();
         if (record.error) {
             ++failed;
             PrintMessage(o.all ? ErrorText(record.mnemocode, *record.error) : *record.error);
             if (!o.keepGoing)
                 break;
         }
+        // Only --json and --dry-run print the records at the end: otherwise none is kept, so
+        // memory does not grow with the scripts.
+        if (!o.json && !o.dryRun)
+            records.pop_back();
     }
 
+    flushes.flush();
     Output out;
     if (o.json)
         out.write(o.all ? JsonBytes(records) : JsonBytes(RecordJson(records.front())));

@@ -55,6 +55,7 @@ const std::vector<OptionRule>& rules() {
         {{"--store"}, true, {}, [](Options& o, const QString& v) { once(o.store, v, "--store"); }},
         {{"--var"}, true, {}, [](Options& o, const QString& v) { o.vars.append(variable(v)); }},
         {{"--strict"}, false, {}, [](Options& o, const QString&) { o.strict = true; }},
+        {{"--quiet"}, false, {}, [](Options& o, const QString&) { o.quiet = true; }},
         {{"-o", "--output"},
          true,
          {C::Expand, C::Export, C::Build},

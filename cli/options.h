@@ -24,6 +24,7 @@ struct Options {
     std::optional<QString> store;
     QList<std::pair<QString, QString>> vars; // in the order given; an empty value removes
     bool strict = false;
+    bool quiet = false; // no progress line, even on a terminal
 
     // expand: the inputs, "-" for standard input; none reads standard input.
     QStringList files;

@@ -122,26 +122,19 @@ QByteArray JsonBytes(const std::vector<ExportRecord>& records) {
     return QJsonDocument(array).toJson(QJsonDocument::Indented);
 }
 
-QByteArray ListText(const std::vector<store::ScriptListRow>& rows) {
-    QByteArray out("npp\tmnemocode\tits_lib\tid\n");
-    for (const store::ScriptListRow& r : rows) {
-        const QString its_lib =
-            r.its_lib ? (*r.its_lib ? QStringLiteral("True") : QStringLiteral("False")) : QString();
-        out += (r.npp ? QString::number(*r.npp) : QString()).toUtf8() + '\t' +
-               TerminalText(r.mnemocode).toUtf8() + '\t' + its_lib.toUtf8() + '\t' +
-               QByteArray::number(r.id) + '\n';
-    }
-    return out;
+QByteArray ListTextLine(const store::ScriptListRow& r) {
+    const QString its_lib =
+        r.its_lib ? (*r.its_lib ? QStringLiteral("True") : QStringLiteral("False")) : QString();
+    return (r.npp ? QString::number(*r.npp) : QString()).toUtf8() + '\t' +
+           TerminalText(r.mnemocode).toUtf8() + '\t' + its_lib.toUtf8() + '\t' +
+           QByteArray::number(r.id) + '\n';
 }
 
-QByteArray ListJson(const std::vector<store::ScriptListRow>& rows) {
-    QJsonArray array;
-    for (const store::ScriptListRow& r : rows)
-        array.append(QJsonObject{{"npp", orNull(r.npp)},
-                                 {"mnemocode", r.mnemocode},
-                                 {"its_lib", r.its_lib ? QJsonValue(*r.its_lib) : QJsonValue()},
-                                 {"id", r.id}});
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+QJsonObject ListJsonObject(const store::ScriptListRow& r) {
+    return QJsonObject{{"npp", orNull(r.npp)},
+                       {"mnemocode", r.mnemocode},
+                       {"its_lib", r.its_lib ? QJsonValue(*r.its_lib) : QJsonValue()},
+                       {"id", r.id}};
 }
 
 } // namespace tv::cli

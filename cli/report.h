@@ -47,8 +47,9 @@ QJsonObject RecordJson(const ExportRecord& record);
 QByteArray JsonBytes(const QJsonObject& object);
 QByteArray JsonBytes(const std::vector<ExportRecord>& records);
 
-// The list's rows: a header and tab-separated lines, or a JSON array.
-QByteArray ListText(const std::vector<store::ScriptListRow>& rows);
-QByteArray ListJson(const std::vector<store::ScriptListRow>& rows);
+// A row of the list: a tab-separated line under the header "npp\tmnemocode\tits_lib\tid", or
+// an element of a JSON array.
+QByteArray ListTextLine(const store::ScriptListRow& row);
+QJsonObject ListJsonObject(const store::ScriptListRow& row);
 
 } // namespace tv::cli

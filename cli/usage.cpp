@@ -13,8 +13,8 @@ QString UsageText() {
         "       trelvane-cli check [--json] [OPTION...]\n"
         "       trelvane-cli dump --out-dir DIR [OPTION...]\n"
         "       trelvane-cli build DIR -o STORE [--force] [OPTION...]\n"
-        "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, -h, --help, "
-        "--version\n");
+        "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, --quiet, -h, "
+        "--help, --version\n");
 }
 
 QString HelpText() {
@@ -79,6 +79,9 @@ Options of every command:
   --var NAME=VALUE    set a path variable after the defaults; NAME= removes it (repeatable)
   --strict            warnings are errors; a $(Name) left whose name is no path variable is
                       a warning
+  --quiet             no progress line: without it, a run over every script (export --all)
+                      shows one on standard error when that is a terminal (done of total,
+                      rate, time left), erased at the end
   -h, --help          this text
   --version           the program's version
 

@@ -14,6 +14,8 @@ namespace {
 
 constexpr int TemporaryAttempts = 64;
 
+thread_local FlushBatch* activeBatch = nullptr;
+
 Error cannotCreate(const QString& path, int error) {
     return Error(QStringLiteral("Cannot create file \"%1\". %2")
                      .arg(path, QString::fromLocal8Bit(std::strerror(error))));
@@ -89,14 +91,17 @@ void ReplacingFile::write(QByteArrayView bytes) {
         throw writeFailed(path_, errno);
 }
 
-void ReplacingFile::commit(bool flush) {
+void ReplacingFile::commit() {
     const int fd = fd_;
     fd_ = -1;
-    if (flush && ::fsync(fd) != 0) {
+    FlushBatch* const batch = FlushBatch::active();
+    if (!batch && ::fsync(fd) != 0) {
         const int error = errno;
         ::close(fd);
         throw writeFailed(path_, error);
     }
+    if (batch)
+        batch->written(fd);
     if (::close(fd) != 0)
         throw writeFailed(path_, errno);
     if (::rename(temporary_.constData(), target_.constData()) != 0)
@@ -104,19 +109,56 @@ void ReplacingFile::commit(bool flush) {
     committed_ = true;
 }
 
-void WriteFileReplacing(const QString& path, const QByteArray& bytes, bool flush) {
+void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
     ReplacingFile file(path);
     file.write(bytes);
-    file.commit(flush);
+    file.commit();
 }
 
-bool FlushFileSystem(const QString& folder) {
-    const int fd = ::open(folder.toUtf8().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::syncfs(fd) == 0;
-    ::close(fd);
-    return ok;
+FlushBatch::FlushBatch() : outer_(activeBatch) {
+    activeBatch = this;
+}
+
+FlushBatch::~FlushBatch() {
+    flushAll();
+    activeBatch = outer_;
+}
+
+FlushBatch* FlushBatch::active() {
+    return activeBatch;
+}
+
+void FlushBatch::written(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        ::fsync(fd); // the file system is unknown: this file is flushed on its own
+        return;
+    }
+    for (const auto& device : devices_) {
+        if (device.first == st.st_dev)
+            return;
+    }
+    const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (kept < 0) {
+        ::fsync(fd);
+        return;
+    }
+    devices_.emplace_back(st.st_dev, kept);
+}
+
+bool FlushBatch::flushAll() {
+    bool flushed = true;
+    for (const auto& device : devices_) {
+        flushed = ::syncfs(device.second) == 0 && flushed;
+        ::close(device.second);
+    }
+    devices_.clear();
+    return flushed;
+}
+
+void FlushBatch::flush() {
+    if (!flushAll())
+        throw Error(QStringLiteral("Stream write error"));
 }
 
 } // namespace tv

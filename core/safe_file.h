@@ -5,22 +5,21 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <sys/types.h>
+#include <utility>
+#include <vector>
 
 namespace tv {
 
 // Replaces (or creates) the file at path with bytes. The bytes go to a new hidden temporary in
-// the same folder, created exclusively and never through a link, are flushed to disk, and the
-// temporary is then renamed over path. Whatever stood at path (a file, a link, a FIFO) is
-// replaced without being opened or followed, and stays as it was until the rename.
-// Raises "Cannot create file "<path>". <reason>" when the temporary cannot be made, when an
-// existing file at path may not be written, or when the rename fails; "Stream write error" when
-// a write fails part way (its detail "Cannot write file "<path>". <reason>"). The temporary never
-// outlives a failure. Without flush the bytes are not flushed before the rename: for a writer of
-// many files that flushes their file system once when all are written (FlushFileSystem).
-void WriteFileReplacing(const QString& path, const QByteArray& bytes, bool flush = true);
-
-// Flushes everything written to the file system that holds folder; false when that fails.
-bool FlushFileSystem(const QString& folder);
+// the same folder, created exclusively and never through a link, are flushed to disk (or, while
+// a FlushBatch is active, left to its flush), and the temporary is then renamed over path. Whatever
+// stood at path (a file, a link, a FIFO) is replaced without being opened or followed, and stays as
+// it was until the rename. Raises "Cannot create file "<path>". <reason>" when the temporary cannot
+// be made, when an existing file at path may not be written, or when the rename fails; "Stream
+// write error" when a write fails part way (its detail "Cannot write file "<path>". <reason>"). The
+// temporary never outlives a failure.
+void WriteFileReplacing(const QString& path, const QByteArray& bytes);
 
 // The same written in pieces, for output too large to hold: the temporary is made at once,
 // filled by write(), and renamed over path by commit(); destroyed uncommitted, it is removed
@@ -33,7 +32,7 @@ public:
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
     void write(QByteArrayView bytes);
-    void commit(bool flush = true);
+    void commit();
 
 private:
     QString path_;
@@ -41,6 +40,38 @@ private:
     QByteArray temporary_;
     int fd_ = -1;
     bool committed_ = false;
+};
+
+// One device flush for many files: while a batch is active on its thread, a replacing write
+// writes and renames each file as it comes but leaves the flush to the batch, which flushes
+// every file system it wrote to once (syncfs), with the renames. A run that writes many files
+// thus pays one flush instead of one per file. Until the flush, a crash may lose what was
+// written since the last one; a write that fails keeps the old file whole, as ever.
+class FlushBatch {
+public:
+    // Active from now until destroyed, in place of the batch active before it.
+    FlushBatch();
+    // Flushes what is left, quietly: a run stopped by an error still keeps, on disk, the files
+    // written before it.
+    ~FlushBatch();
+    FlushBatch(const FlushBatch&) = delete;
+    FlushBatch& operator=(const FlushBatch&) = delete;
+
+    // Flushes what was written since the last flush. Raises "Stream write error" when the
+    // system reports that the data could not be written.
+    void flush();
+
+    // The active batch of this thread; null when there is none. For ReplacingFile.
+    static FlushBatch* active();
+    // Takes note of a file just written, open as fd, whose flush is now this batch's.
+    void written(int fd);
+
+private:
+    bool flushAll();
+
+    FlushBatch* outer_;
+    // One open file per file system written to since the last flush: syncfs needs one.
+    std::vector<std::pair<dev_t, int>> devices_;
 };
 
 // Writes all of bytes to the open file fd, going on after interrupted and partial writes; false

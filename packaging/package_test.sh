@@ -29,12 +29,26 @@ tops=("$tmp"/unpacked/*)
 [ ${#tops[@]} -eq 1 ] && [ -d "${tops[0]}" ] || fail "the archive holds no single top folder"
 dir=${tops[0]}
 
-expected="README.md Trelvane Trelvane.db.sample Trelvane.desktop trelvane.png"
-[ "$has_cli" = 1 ] && expected="$expected trelvane-cli"
+expected="README.md Trelvane Trelvane.db.sample Trelvane.desktop man trelvane.png"
+pages="Trelvane.1"
+if [ "$has_cli" = 1 ]; then
+    expected="$expected trelvane-cli trelvane-cli.bash"
+    pages="$pages trelvane-cli.1"
+fi
 listing() { (cd "$1" && ls -A | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'); }
 sorted() { tr ' ' '\n' <<<"$1" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'; }
 [ "$(listing "$dir")" = "$(sorted "$expected")" ] ||
     fail "folder holds '$(listing "$dir")', expected '$(sorted "$expected")'"
+
+[ "$(listing "$dir/man")" = man1 ] && [ "$(listing "$dir/man/man1")" = "$(sorted "$pages")" ] ||
+    fail "man/man1 holds '$(listing "$dir/man/man1" 2>/dev/null)', expected '$(sorted "$pages")'"
+# The pages read as the README says, with man -l.
+for page in $pages; do
+    MANWIDTH=80 man -l "$dir/man/man1/$page" >"$tmp/page.txt" 2>"$tmp/page.err" ||
+        { cat "$tmp/page.err" >&2; fail "man -l $page"; }
+    [ ! -s "$tmp/page.err" ] || { cat "$tmp/page.err" >&2; fail "man -l $page warns"; }
+    grep -q '^NAME' "$tmp/page.txt" || fail "man -l $page shows no NAME section"
+done
 
 # No run path into the build machine: the libraries come from the system.
 programs=("$dir/Trelvane")
@@ -74,6 +88,9 @@ if [ "$has_cli" = 1 ]; then
         fail "trelvane-cli --version exited $?"
     [ -s "$tmp/version.txt" ] || fail "trelvane-cli --version printed nothing"
     echo "trelvane-cli --version: $(cat "$tmp/version.txt")"
+    # The completion loads from the folder as the README says.
+    bash --norc -c 'source "$1" && complete -p trelvane-cli' _ "$dir/trelvane-cli.bash" \
+        >"$tmp/complete.txt" 2>&1 || { cat "$tmp/complete.txt" >&2; fail "sourcing trelvane-cli.bash"; }
 else
     echo "trelvane-cli is not built: its half is skipped"
 fi

@@ -13,6 +13,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   fonts-liberation fonts-dejavu-core fonts-wine
   locales time sed perl
+  help2man groff-base man-db bash python3
 )
 
 missing=()

@@ -7,6 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/check_layers.sh
+bash scripts/check_format.sh
 build=${TRELVANE_TEST_BUILD:-build-test}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
       -DTRELVANE_SANITIZE=ON -DTRELVANE_WERROR=ON -DTRELVANE_TESTS=ON \

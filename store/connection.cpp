@@ -43,9 +43,11 @@ void Connection::open() {
     if (!path.startsWith('/'))
         throw EngineError(SQLITE_CANTOPEN);
     sqlite3* raw = nullptr;
-    // Serialized: statements may be finalized on the releasing thread.
-    const int flags = SQLITE_OPEN_FULLMUTEX |
-                      (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // The program makes its calls on the connection one at a time, so the engine need not lock
+    // it around each of them.
+    const int flags =
+        SQLITE_OPEN_NOMUTEX |
+        (readOnly_ ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(path.constData(), &raw, flags, nullptr);
     DbHandle db(raw); // closes the handle again on every failure below
     if (rc != SQLITE_OK)
@@ -54,9 +56,6 @@ void Connection::open() {
     // frames stay where they are instead of being checkpointed into the store.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
     applySettings(db.get());
-    // Only a writable connection lists by sorted keys, whose sorts go to the releasing thread.
-    if (!readOnly_ && sqlite3_threadsafe() != 0)
-        releases_.start();
     if (reading_)
         exec(db.get(), "BEGIN");
     db_ = std::move(db);
@@ -82,7 +81,6 @@ void Connection::applySettings(sqlite3* db) {
 }
 
 void Connection::close() {
-    releases_.wait();
     cache_.clear();
     db_.reset();
     reading_ = false; // the transaction ended with the handle
@@ -103,16 +101,6 @@ void Connection::endReading() {
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Connection::releaseLater(std::shared_ptr<void> garbage) {
-    if (sqlite3_threadsafe() == 0)
-        return; // an engine built without mutexes: garbage goes here and now
-    releases_.hold(std::move(garbage));
-}
-
-void Connection::releasePending() {
-    releases_.releaseHeld();
-}
-
 bool Connection::reading() const {
     return reading_ && (!db_ || inTransaction());
 }
@@ -122,7 +110,6 @@ bool Connection::inTransaction() const {
 }
 
 StmtHandle Connection::acquire(const QByteArray& sql) {
-    releases_.reclaim();
     open();
     for (auto it = cache_.begin(); it != cache_.end(); ++it) {
         if (it->first == sql) {

@@ -3,7 +3,6 @@
 // The connection to the script store: one SQLite database file, opened on first use.
 
 #include "core/line_list.h"
-#include "store/background_release.h"
 #include "store/sqlite_handles.h"
 
 #include <QByteArray>
@@ -58,16 +57,6 @@ public:
     // rolls a transaction back on some errors, and the keys read in it are then stale).
     bool reading() const;
 
-    // Sets garbage aside (statements of this connection, values read through them): freeing
-    // what a large sort held takes long, so closing a list does not wait for it.
-    void releaseLater(std::shared_ptr<void> garbage);
-    // Frees what was set aside on a thread of its own, at a low priority; the engine serializes
-    // the calls on the connection meanwhile. An owner with an event loop calls it once the work
-    // at hand is done. The next statement acquired, and close(), first free here whatever the
-    // thread has not begun and wait for what it is freeing: two visits' sorts are never held at
-    // once, and the thread never works beside the connection's next user.
-    void releasePending();
-
 private:
     // The statement cache, for the queries on this connection alone.
     friend class Query;
@@ -93,7 +82,6 @@ private:
     // Statements are declared after the handle so they are finalized before it closes.
     DbHandle db_;
     std::vector<std::pair<QByteArray, StmtHandle>> cache_;
-    BackgroundRelease releases_;
 };
 
 } // namespace tv::store

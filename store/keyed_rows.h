@@ -1,12 +1,15 @@
 #pragma once
 
-// The rows of a list statement "select * from <table> order by <column>" read without sorting
-// whole rows: only (column, row id) is sorted, each row is read by its id when the list needs
-// it, and long fields are read only for the row that asks for them.
+// The rows of a list statement "select * from <table> [where <filter>] order by <column>" read
+// without sorting whole rows: only (column, row id) is sorted, by the program where it can
+// compare the column as the engine does, each row is read by its id when the list needs it,
+// and long fields are read only for the row that asks for them.
 
 #include "store/field_value.h"
 #include "store/rowid_table.h"
+#include "store/sorted_keys.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -17,22 +20,29 @@ namespace tv::store {
 
 struct FieldDef;
 
-// What a list statement's text means, told by whoever wrote it: all columns of `table`, sorted
-// by `orderColumn` and nothing else. deferredFields are read only when asked for.
+// What a list statement's text means, told by whoever wrote it: all columns of `table`, of the
+// rows that meet `filter` (all rows when empty; a condition without parameters), sorted by
+// `orderColumn` and nothing else. deferredFields are read only when asked for.
+// walkAll: the reader walks every row once, in order, so the fields read with every row come in
+// the one pass that reads the keys and are kept until read, rather than each row read by its id
+// (where the program sorts the keys).
 struct KeyedOrder {
     QString table;
     QString orderColumn;
     QStringList deferredFields;
+    QString filter;
+    bool walkAll = false;
 };
 
 class KeyedRows {
 public:
     // Rows in the order the list statement gives them, rows of equal order value in row id
     // order. `list` is the prepared list statement, never stepped; `columns` gives each field's
-    // result column in it. Null when these rows cannot be shown to be that statement's: the
-    // table is not an ordinary table with row ids, a field or the order column does not come
-    // straight from it, or the engine fails, also at the first step of the sort. The list
-    // statement then runs as it is.
+    // result column in it. The keys are sorted by the program where the order column compares
+    // text by BINARY in a UTF-8 store, else by the engine with the column's own collation.
+    // Null when these rows cannot be shown to be that statement's: the table is not an
+    // ordinary table with row ids, a field or the order column does not come straight from
+    // it, or the engine fails, also while sorting. The list statement then runs as it is.
     static std::unique_ptr<KeyedRows> Start(const KeyedOrder& order, sqlite3_stmt* list,
                                             const std::vector<FieldDef>& fields,
                                             const std::vector<int>& columns);
@@ -42,6 +52,8 @@ public:
     std::optional<qint64> next(std::vector<FieldValue>& values);
 
     bool isDeferred(int field) const;
+    // Whether the program sorted the keys (else the engine did).
+    bool sortedInProgram() const { return sorted_.has_value(); }
     // A deferred field's value in the row of this id. The last row read is kept, so the same
     // row asked again reads nothing. Raises the engine's error.
     const FieldValue& deferredValue(qint64 rowid, int field);
@@ -59,10 +71,22 @@ private:
     bool prepare(const KeyedOrder& order, sqlite3_stmt* list, const std::vector<FieldDef>& fields,
                  const std::vector<int>& columns);
     std::optional<qint64> nextRowid();
+    bool keepRecord(sqlite3_stmt* pass);
+    void readRecord(std::size_t passRow, std::vector<FieldValue>& values) const;
 
     sqlite3* db_ = nullptr;
-    StmtHandle order_;           // row ids by (order column, row id), stepped as rows are needed
-    StmtHandle row_;             // the fields read with every row, by row id
+    std::optional<RowidTable> table_;
+    QByteArray orderColumn_; // quoted
+    QByteArray filter_;
+    std::optional<SortedKeys> sorted_; // row ids sorted by the program
+    std::size_t at_ = 0;               // the next of sorted_ to read
+    // Under walkAll, each row's fields (but the deferred ones) as read in the pass, one after
+    // the other, and where each row's begin.
+    QByteArray rowColumns_;
+    QByteArray records_;
+    std::vector<qsizetype> recordStart_;
+    StmtHandle order_; // else row ids by (order column, row id), stepped as rows are needed
+    StmtHandle row_;   // the fields read with every row, by row id
     std::vector<int> rowColumn_; // each field's column in row_, -1 for a deferred one
     std::vector<FieldKind> kinds_;
     std::vector<Deferred> deferred_;

@@ -2,7 +2,9 @@
 
 #include "core/strings.h"
 #include "store/column_reading.h"
+#include "store/scan_cache.h"
 #include "store/single_value.h"
+#include "store/sorted_keys.h"
 
 #include <sqlite3.h>
 
@@ -30,16 +32,10 @@ bool hasTextAffinity(const char* declared) {
 // store keeps its text as UTF-8, the form the map holds and the key is converted to.
 bool keysCompareAsBytes(sqlite3* db) {
     const char* declared = nullptr;
-    const char* collation = nullptr;
-    if (sqlite3_table_column_metadata(db, "main", "fs_scripts", "mnemocode_lc", &declared,
-                                      &collation, nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (sqlite3_table_column_metadata(db, "main", "fs_scripts", "mnemocode_lc", &declared, nullptr,
+                                      nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
-    if (!collation || sqlite3_stricmp(collation, "BINARY") != 0 || !hasTextAffinity(declared))
-        return false;
-    const StmtHandle encoding = TryPrepare(db, "PRAGMA encoding");
-    return encoding && sqlite3_step(encoding.get()) == SQLITE_ROW &&
-           qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(encoding.get(), 0)),
-                   "UTF-8") == 0;
+    return hasTextAffinity(declared) && SortsAsStoredBytes(db, Table, "mnemocode_lc");
 }
 
 } // namespace
@@ -67,6 +63,7 @@ void LibraryIndex::build(sqlite3* db) {
     id_ = TryPrepare(db, "SELECT id FROM " + table_->table + " WHERE " + table_->rowid + " = ?1");
     if (!pass || !script_)
         return;
+    const NarrowScanCache cache(db);
     int rc;
     while ((rc = sqlite3_step(pass.get())) == SQLITE_ROW) {
         // A BLOB or NULL never equals a bound text.
@@ -84,8 +81,8 @@ void LibraryIndex::build(sqlite3* db) {
     state_ = State::Ready;
 }
 
-std::optional<LibraryIndex::Hit> LibraryIndex::find(Connection& connection,
-                                                    const QString& ScrMnemo, bool withId) {
+std::optional<LibraryIndex::Hit> LibraryIndex::find(Connection& connection, const QString& ScrMnemo,
+                                                    bool withId) {
     const QString key = LibraryKey(ScrMnemo);
     // The engine converts a key of unpaired surrogates its own way: only the statement knows.
     if (key.isEmpty() || !QStringView(key).isValidUtf16())

@@ -23,8 +23,8 @@ public:
     // A library row found by its key, or the lack of one.
     struct Hit {
         bool found = false;
-        QString text;               // the trimmed fs_script; empty when none was found
-        std::optional<qint64> id;   // the row's id column, when asked for and an integer
+        QString text;             // the trimmed fs_script; empty when none was found
+        std::optional<qint64> id; // the row's id column, when asked for and an integer
     };
 
     // What FS_LoadFromDB(Q, ScrMnemo, true) finds: the trimmed fs_script of a row with the

@@ -74,9 +74,11 @@ void Query::open() {
         atEnd_ = false;
         // The statement is prepared and its fields checked either way, so the same messages
         // come at the same moment; only its rows may come another way. Rows read by id at
-        // different times are the statement's only while no one else can write: not so on a
-        // read-only connection, which takes no exclusive lock.
-        if (keyedOrder_ && !persistent_.empty() && !connection_->readOnly()) {
+        // different times are the statement's only while no one else can write: a writable
+        // connection holds the store's exclusive lock, a read-only one must be in its read
+        // transaction.
+        if (keyedOrder_ && !persistent_.empty() &&
+            (!connection_->readOnly() || connection_->reading())) {
             keyed_ = KeyedRows::Start(*keyedOrder_, stmt_.get(), persistent_, columns_);
             if (keyed_)
                 releaseStatement();
@@ -105,26 +107,14 @@ void Query::close() {
     if (beforeClose_)
         beforeClose_(*this);
     active_ = false;
-    // The rows read by id are set aside last, to be freed on the connection's releasing thread:
-    // their sort may hold many megabytes, and the engine lets nobody else use the connection
-    // while it frees them.
-    struct Dropped {
-        std::unique_ptr<KeyedRows> keyed;
-        std::vector<qint64> rowids;
-        std::vector<FieldValue> values;
-    };
-    std::shared_ptr<Dropped> dropped;
-    if (keyed_)
-        dropped = std::make_shared<Dropped>(
-            Dropped{std::move(keyed_), std::move(rowids_), std::move(values_)});
+    // The sorted keys and the fetched rows go here and now: each is one block of memory, so
+    // freeing them takes no time worth deferring.
     dropRows();
     releaseStatement();
     if (observer_)
         observer_->queryClosed(*this);
     if (afterClose_)
         afterClose_(*this);
-    if (dropped)
-        connection_->releaseLater(std::move(dropped));
 }
 
 void Query::dropRows() {
@@ -232,7 +222,14 @@ bool Query::fetchRow() {
 qsizetype Query::fetchMore() {
     if (!canFetchMore())
         return 0;
-    return fetch(rowsetSize_);
+    if (unidirectional_) {
+        values_.clear();
+        rowids_.clear();
+    }
+    const qsizetype added = fetch(rowsetSize_);
+    if (unidirectional_)
+        current_ = recordCount() > 0 ? 0 : -1;
+    return added;
 }
 
 void Query::setCurrentRow(qsizetype row) {

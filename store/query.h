@@ -86,8 +86,17 @@ public:
     // Tells what the statement text means, so that opening may sort only the order column and
     // the row ids and read rows by id (KeyedRows). Any change of the text forgets it.
     void setKeyedOrder(KeyedOrder order) { keyedOrder_ = std::move(order); }
-    // Whether the open query reads its rows by id.
+    // Whether the open query reads its rows by id, and whether the program sorted their keys.
     bool keyed() const { return keyed_ != nullptr; }
+    bool sortedInProgram() const { return keyed_ && keyed_->sortedInProgram(); }
+
+    // Each fetch replaces the rows fetched before it, so a reader that walks the rows once
+    // holds one batch at a time; the first row of the batch becomes current, without
+    // afterScroll. Only while closed.
+    void setUnidirectional(bool on) {
+        if (!active_)
+            unidirectional_ = on;
+    }
 
     // Batch size of every fetch (50 unless set).
     void setRowsetSize(int rows) { rowsetSize_ = rows > 0 ? rows : 1; }
@@ -108,7 +117,7 @@ public:
     void close();
     bool active() const { return active_; }
 
-    // Rows fetched so far.
+    // Rows fetched so far (of the last batch, when unidirectional).
     qsizetype recordCount() const { return qsizetype(values_.size()) / qsizetype(stride()); }
     // True while the statement may yield more rows.
     bool canFetchMore() const { return active_ && !atEnd_; }
@@ -155,6 +164,7 @@ private:
     std::vector<FieldDef> persistent_;
     std::vector<FieldDef> defaults_;
     int rowsetSize_ = 50;
+    bool unidirectional_ = false;
     Event afterOpen_, afterScroll_, beforeClose_, afterClose_;
     QueryObserver* observer_ = nullptr;
 

@@ -14,39 +14,73 @@ void addFilter(Query& q, const QString& sFilter) {
     q.sql().assign(lines);
 }
 
-ScriptListRow rowOf(const Query& q, qsizetype row, const int fields[5]) {
-    ScriptListRow r;
-    if (!q.isNull(row, fields[0]))
-        r.npp = AsInt64(q.value(row, fields[0]));
-    r.mnemocode = q.displayText(row, fields[1]);
-    if (!q.isNull(row, fields[2]))
-        r.its_lib = AsBoolean(q.value(row, fields[2]));
-    r.id = AsInt64(q.value(row, fields[3]));
-    r.fs_script = q.displayText(row, fields[4]);
-    return r;
+} // namespace
+
+ScriptRowReader::ScriptRowReader(Connection& FDConn, bool withScript, const QString& sFilter,
+                                 const ParamList& List_Params)
+    : q_(std::make_unique<Query>(QStringLiteral("qScr"), &FDConn)), withScript_(withScript) {
+    Query& q = *q_;
+    SetUpScriptList(q);
+    KeyedOrder order = ScriptListOrder();
+    order.walkAll = true;
+    const QString filter = Trim(sFilter);
+    if (!filter.isEmpty())
+        addFilter(q, filter);
+    // The keys are read without the statement, so only a condition that needs no bound value
+    // can go with them.
+    if (filter.isEmpty() || List_Params.isEmpty()) {
+        order.filter = filter;
+        q.setKeyedOrder(std::move(order));
+    }
+    for (const auto& [name, value] : List_Params)
+        q.setParam(name, value);
+    q.setUnidirectional(true);
+    q.open();
+    const char16_t* names[5] = {u"npp", u"mnemocode", u"its_lib", u"id", u"fs_script"};
+    for (int i = 0; i < 5; ++i)
+        fields_[i] = q.fieldIndex(names[i]);
 }
 
-} // namespace
+ScriptRowReader::ScriptRowReader(std::vector<ScriptListRow> rows) : given_(std::move(rows)) {}
+
+ScriptRowReader::~ScriptRowReader() = default;
+ScriptRowReader::ScriptRowReader(ScriptRowReader&&) noexcept = default;
+
+bool ScriptRowReader::next(ScriptListRow& row) {
+    if (!q_) {
+        if (at_ >= given_.size())
+            return false;
+        row = std::move(given_[at_++]);
+        return true;
+    }
+    Query& q = *q_;
+    if (row_ >= q.recordCount()) {
+        row_ = 0;
+        if (q.fetchMore() == 0) {
+            q.close();
+            q_.reset();
+            return false;
+        }
+    }
+    const qsizetype r = row_++;
+    row = ScriptListRow();
+    if (!q.isNull(r, fields_[0]))
+        row.npp = AsInt64(q.value(r, fields_[0]));
+    row.mnemocode = q.displayText(r, fields_[1]);
+    if (!q.isNull(r, fields_[2]))
+        row.its_lib = AsBoolean(q.value(r, fields_[2]));
+    row.id = AsInt64(q.value(r, fields_[3]));
+    if (withScript_)
+        row.fs_script = q.displayText(r, fields_[4]);
+    return true;
+}
 
 std::vector<ScriptListRow> ReadScriptRows(Connection& FDConn, const QString& sFilter,
                                           const ParamList& List_Params) {
-    Query q(QStringLiteral("qScr"), &FDConn);
-    SetUpScriptList(q);
-    if (!Trim(sFilter).isEmpty())
-        addFilter(q, Trim(sFilter));
-    for (const auto& [name, value] : List_Params)
-        q.setParam(name, value);
-    q.open();
-    while (q.canFetchMore())
-        q.fetchMore();
-    const int fields[5] = {q.fieldIndex(u"npp"), q.fieldIndex(u"mnemocode"),
-                           q.fieldIndex(u"its_lib"), q.fieldIndex(u"id"),
-                           q.fieldIndex(u"fs_script")};
+    ScriptRowReader reader(FDConn, true, sFilter, List_Params);
     std::vector<ScriptListRow> rows;
-    rows.reserve(std::size_t(q.recordCount()));
-    for (qsizetype row = 0; row < q.recordCount(); ++row)
-        rows.push_back(rowOf(q, row, fields));
-    q.close();
+    for (ScriptListRow row; reader.next(row);)
+        rows.push_back(std::move(row));
     return rows;
 }
 

@@ -6,6 +6,7 @@
 #include "store/single_value.h"
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -17,13 +18,41 @@ struct ScriptListRow {
     QString mnemocode;
     std::optional<bool> its_lib; // the list's truth of the stored value; nothing for null
     qint64 id = 0;
-    QString fs_script;
+    QString fs_script; // empty when not asked for
 };
 
 // The rows of the list's statement that also meet sFilter (all rows for a blank one), in the
-// list's order, through a query set up as the list (the same fields, checks and messages).
-// Every row is fetched and the statement closed before it returns, so no lock outlives the
-// call. Raises the list's errors.
+// list's order, one at a time, through a query set up as the list (the same fields, checks and
+// messages). Only the batch at hand is held, so memory does not grow with the rows; fs_script
+// is read for each row only when withScript. Rows come by sorted keys, as the window's list
+// does, where the connection holds the store still for the run (its exclusive lock, or the
+// read transaction of a read-only connection) and the filter has no parameters.
+class ScriptRowReader {
+public:
+    // Opens the list; raises its errors.
+    ScriptRowReader(Connection& FDConn, bool withScript, const QString& sFilter = QString(),
+                    const ParamList& List_Params = {});
+    // Rows read beforehand, handed out in turn.
+    explicit ScriptRowReader(std::vector<ScriptListRow> rows);
+    ~ScriptRowReader();
+    ScriptRowReader(const ScriptRowReader&) = delete;
+    ScriptRowReader& operator=(const ScriptRowReader&) = delete;
+    ScriptRowReader(ScriptRowReader&&) noexcept;
+
+    // The next row into row; false after the last, when the list is closed, so no lock
+    // outlives the rows. Raises the engine's error.
+    bool next(ScriptListRow& row);
+
+private:
+    std::unique_ptr<Query> q_;
+    bool withScript_ = false;
+    int fields_[5] = {};
+    qsizetype row_ = 0; // the next row of the batch at hand
+    std::vector<ScriptListRow> given_;
+    std::size_t at_ = 0;
+};
+
+// Every row of a ScriptRowReader with the scripts, gathered.
 std::vector<ScriptListRow> ReadScriptRows(Connection& FDConn, const QString& sFilter = QString(),
                                           const ParamList& List_Params = {});
 

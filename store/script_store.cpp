@@ -30,12 +30,14 @@ void SetUpScriptList(Query& q) {
         {QStringLiteral("qScrmnemocode_lc"), QStringLiteral("mnemocode_lc"), FieldKind::String,
          QString()},
     });
-    // The statement's meaning, so that opening sorts only npp and the row ids. The grid shows
-    // neither fs_script, read for the row whose script is shown, nor mnemocode_lc, which the
-    // table's rows keep after the script.
-    q.setKeyedOrder({QStringLiteral("fs_scripts"),
-                     QStringLiteral("npp"),
-                     {QStringLiteral("fs_script"), QStringLiteral("mnemocode_lc")}});
+    q.setKeyedOrder(ScriptListOrder());
+}
+
+KeyedOrder ScriptListOrder() {
+    return {QStringLiteral("fs_scripts"),
+            QStringLiteral("npp"),
+            {QStringLiteral("fs_script"), QStringLiteral("mnemocode_lc")},
+            QString()};
 }
 
 ScriptStore::ScriptStore(Notifier* notifier)

@@ -20,8 +20,13 @@ QString DatabasePath();
 // The before-connect rule of FDConn: sets Database in its parameters to DatabasePath().
 void FDConnBeforeConnect(Connection& Sender);
 
-// Gives q the list's statement text and its six persistent fields.
+// Gives q the list's statement text, its six persistent fields and its meaning (ScriptListOrder).
 void SetUpScriptList(Query& q);
+
+// What the list's statement means, so that opening sorts only npp and the row ids. The grid
+// shows neither fs_script, read for the row whose script is shown, nor mnemocode_lc, which the
+// table's rows keep after the script.
+KeyedOrder ScriptListOrder();
 
 // FDConn (DriverID=SQLite, before-connect FDConnBeforeConnect until the owner sets its own),
 // qScr set up as the list, and qTMP empty, fetching one row at a time. Also the library

@@ -61,8 +61,8 @@ QByteArray UsageLines() {
            "       trelvane-cli check [--json] [OPTION...]\n"
            "       trelvane-cli dump --out-dir DIR [OPTION...]\n"
            "       trelvane-cli build DIR -o STORE [--force] [OPTION...]\n"
-           "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, -h, --help, "
-           "--version\n";
+           "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, --quiet, -h, "
+           "--help, --version\n";
 }
 
 void RunCliCases(const std::vector<CliCase>& cases,

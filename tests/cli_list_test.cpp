@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <map>
 
 using namespace tvtest;
 
@@ -89,6 +90,43 @@ TEST(CliList, Json) {
         (QJsonObject{{"npp", 2}, {"mnemocode", "Null_Lib"}, {"its_lib", QJsonValue()}, {"id", 3}}));
     EXPECT_EQ(rows[4].toObject(),
               (QJsonObject{{"npp", 4}, {"mnemocode", "Minus"}, {"its_lib", false}, {"id", -7}}));
+    // Written as it is read, in the bytes of the whole document, an empty list too.
+    EXPECT_EQ(run.out, QJsonDocument(rows).toJson(QJsonDocument::Indented));
+    ExecSql(folder.file("Trelvane.db"), "DELETE FROM fs_scripts");
+    EXPECT_EQ(RunCli({"list", "--json", "--program-dir", folder.path()}, folder.path()).out,
+              QJsonDocument(QJsonArray()).toJson(QJsonDocument::Indented));
+}
+
+// list reads npp, mnemocode, its_lib and id alone, never a script, also through the sort: here
+// reading any row's script fails, as the whole-row statement does.
+TEST(CliList, NeverReadsTheScripts) {
+    TempFolder folder;
+    const QString db = folder.file("Trelvane.db");
+    ExecSql(db, "CREATE TABLE fs_scripts (npp INTEGER, mnemocode VARCHAR(100), its_lib BOOLEAN, "
+                "id INTEGER PRIMARY KEY AUTOINCREMENT, body TEXT, fs_script TEXT GENERATED "
+                "ALWAYS AS (coalesce(body, 'unread')) VIRTUAL, mnemocode_lc VARCHAR(100))");
+    // npp runs through 0 .. 119 in another order than the ids.
+    QStringList values;
+    QByteArray expected = "npp\tmnemocode\tits_lib\tid\n";
+    std::map<int, int> idOfNpp;
+    for (int id = 1; id <= 120; ++id) {
+        values << QStringLiteral("(%1, %2, 'M%1', 0, 'm%1')").arg(id).arg(id * 7 % 120);
+        idOfNpp[id * 7 % 120] = id;
+    }
+    for (const auto& [npp, id] : idOfNpp)
+        expected += QByteArray::number(npp) + "\tM" + QByteArray::number(id) + "\tFalse\t" +
+                    QByteArray::number(id) + '\n';
+    ExecSql(db, "INSERT INTO fs_scripts (id, npp, mnemocode, its_lib, mnemocode_lc) VALUES " +
+                    values.join(','));
+    ExecSql(db, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = replace(sql, "
+                "'''unread''', 'abs(-9223372036854775807 - 1)') WHERE name = 'fs_scripts'");
+    const CliRun run = RunCli({"list", "--program-dir", folder.path()}, folder.path());
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, expected);
+    // The scripts do fail where they are read.
+    EXPECT_EQ(RunCli({"export", "--id", "1", "--program-dir", folder.path()}, folder.path()).err,
+              EngineError + "integer overflow.\n");
 }
 
 // The list's own checks and the engine's messages, each the window's text with its full stop.

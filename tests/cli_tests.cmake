@@ -23,3 +23,9 @@ target_compile_definitions(cli_window_tests PRIVATE
     CLI_PATH="$<TARGET_FILE:trelvane-cli>"
     TRELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(cli_window_tests trelvane-cli)
+
+# The progress line of a long run, with standard error on a real pseudo-terminal and on a pipe.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME CliProgress.TerminalOnly
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/cli_progress_test.py
+            $<TARGET_FILE:trelvane-cli>)

@@ -64,3 +64,44 @@ TEST_F(CliAndWindow, TheSameStoreGivesTheSameFiles) {
     }
     EXPECT_EQ(tvtest::Sha256(dbPath), hash);
 }
+
+// Whatever indexes the user made, the window and the command line list the rows in one order
+// and take the same row among library rows of one key: the lowest id, though an index on
+// (mnemocode_lc, npp) would give the engine another row first.
+TEST_F(CliAndWindow, TheSameOrderAndLibraryRowsWhateverTheIndexes) {
+    makeStore({
+        {5, "Dup", 1, "unit first;"},
+        {1, "DUP", 1, "unit second;"},
+        {3, "Main", 0, "uses\r\n  '${dup}';\r\nbegin end."},
+        {QVariant(), "No_Npp", 0, "x"},
+        {3, "Tie", 0, "y"},
+        {-2, "Minus", 1, "z"},
+    });
+    tvtest::ExecSql(dbPath, "CREATE INDEX by_npp ON fs_scripts (npp DESC); CREATE INDEX by_key "
+                            "ON fs_scripts (mnemocode_lc, npp)");
+    clickTab(1);
+    ASSERT_EQ(model()->rowCount(), 6);
+    const QStringList windowIds = gridColumn(3);
+    EXPECT_EQ(windowIds, (QStringList{"4", "6", "2", "3", "5", "1"}));
+
+    const tvtest::CliRun list =
+        tvtest::RunCli({"list", "--program-dir", folder.path()}, folder.path());
+    EXPECT_EQ(list.exitCode, 0);
+    QStringList cliIds;
+    for (const QByteArray& line : list.out.trimmed().split('\n').mid(1))
+        cliIds << QString::fromUtf8(line.split('\t').value(3));
+    EXPECT_EQ(cliIds, windowIds);
+
+    const int main = int(windowIds.indexOf("3"));
+    clickCell(main, 0);
+    pressParse();
+    settle();
+    ASSERT_TRUE(notifier.errors.isEmpty()) << notifier.errors.join("\n").toStdString();
+    const auto windowFiles = takeLibraryFiles(libDir);
+    ASSERT_EQ(windowFiles.size(), 1u);
+    EXPECT_TRUE(windowFiles.at("dup.pas").endsWith("unit first;\r\n"));
+    const tvtest::CliRun run =
+        tvtest::RunCli({"export", "--id", "3", "--program-dir", folder.path()}, folder.path());
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(takeLibraryFiles(libDir), windowFiles);
+}

@@ -5,9 +5,13 @@
 #include "core/save_encoding.h"
 #include "tests/db_tab_fixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTabBar>
+#include <QTabWidget>
+#include <functional>
 
 namespace {
 
@@ -313,6 +317,73 @@ TEST_F(DbTab, AFailedExportStopsTheWalkAndLeavesTheResultUnexpanded) {
     EXPECT_EQ(tvtest::Entries(libDir), QStringList({SampleLibrary + ".pas", "Lib_A.pas"}));
     EXPECT_EQ(tvtest::ReadBytes(libDir + "Lib_A.pas"), libraryFileBytes("unit A;"));
     EXPECT_FALSE(window->scriptStore().qTMP.active());
+}
+
+// The handlers let the window repaint before their work, and with it whatever the user did
+// meanwhile reaches the window: a click, a key or F9 that arrives while a tab change or a parse
+// runs starts nothing, and a click on a tab leaves the tab shown.
+TEST_F(DbTab, InputArrivingWhileATabChangeOrAParseRunsStartsNothing) {
+    makeExampleStore();
+    ASSERT_TRUE(QDir(libDir).removeRecursively()); // so each parse that runs says so
+    QTabBar* tabs = child<QTabWidget>("pcMain")->tabBar();
+    const auto clickOn = [](QWidget* widget, QPoint at) {
+        return [widget, at] { QTest::mouseClick(widget, Qt::LeftButton, {}, at); };
+    };
+    const auto key = [this](QKeySequence sequence) {
+        return [this, sequence] {
+            QWidget* focused = QApplication::focusWidget();
+            QTest::keySequence(focused ? focused : window.get(), sequence);
+        };
+    };
+    QToolButton* parse = child<QToolButton>("sbFS_Parsing_from_DB");
+    tv::LineList first;
+    first.setText(LibText);
+    const QStringList firstScript = first.lines(); // of the first row in npp order
+    const struct {
+        const char* what;
+        std::function<void()> input;
+    } inputs[] = {
+        {"F9", key(QKeySequence(Qt::Key_F9))},
+        {"a click on the parse button", clickOn(parse, parse->rect().center())},
+        {"Ctrl+S", key(QKeySequence(Qt::CTRL | Qt::Key_S))},
+        {"a click on the file-system tab", clickOn(tabs, tabs->tabRect(0).center())},
+    };
+    for (const auto& in : inputs) {
+        SCOPED_TRACE(in.what);
+        // The input waits in the queue, which the handler started next processes first.
+        bool arrived = false;
+        const auto meanwhile = [&] {
+            arrived = false;
+            QMetaObject::invokeMethod(
+                window.get(),
+                [&] {
+                    in.input();
+                    arrived = true;
+                },
+                Qt::QueuedConnection);
+        };
+
+        clickTab(0);
+        notifier.messages.clear();
+        meanwhile();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+        EXPECT_TRUE(arrived);
+        settle();
+        EXPECT_EQ(currentPage(), child<QWidget>("tsDB"));
+        EXPECT_TRUE(qScr().active());
+        EXPECT_EQ(source(), firstScript);
+        EXPECT_EQ(notifier.messages, QStringList());
+
+        meanwhile();
+        pressParse();
+        EXPECT_TRUE(arrived);
+        settle();
+        EXPECT_EQ(notifier.messages, QStringList{FolderMessage}); // one parse
+        EXPECT_EQ(currentPage(), child<QWidget>("tsDB"));
+        EXPECT_TRUE(qScr().active());
+        EXPECT_EQ(dialogs.saves, 0);
+        EXPECT_TRUE(notifier.errors.isEmpty());
+    }
 }
 
 } // namespace

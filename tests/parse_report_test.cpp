@@ -49,7 +49,7 @@ protected:
     // Each marked stretch of a pane with its tooltip, as "text -> tooltip".
     QStringList marks(const char* name) {
         QsciScintilla* editor = pane(name)->editor();
-        tv::ReferenceMarks* marks = tv::ReferenceMarks::of(pane(name));
+        tv::ReferenceMarks* marks = pane(name)->marks();
         const QByteArray doc = editor->text().toUtf8();
         QStringList found;
         long pos = 0;

@@ -4,9 +4,13 @@
 //   save_child PATH                          saves the line "Яx" in the locale's charset
 //   save_child PATH --file-size-limit=BYTES  saves a longer text under that limit; prints the
 //                                            error's message and exits 3 when the save fails
+//   save_child PATH --file-size-limit=BYTES EARLIER...
+//                                            the same after saving a short line into each
+//                                            EARLIER, all in one flush batch
 
 #include "core/error.h"
 #include "core/line_list.h"
+#include "core/safe_file.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <sys/resource.h>
 
 int main(int argc, char** argv) {
@@ -23,7 +28,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     const char* option = "--file-size-limit=";
-    if (argc != 3 || std::strncmp(argv[2], option, std::strlen(option)) != 0)
+    if (argc < 3 || std::strncmp(argv[2], option, std::strlen(option)) != 0)
         return 2;
     const rlim_t limit = rlim_t(std::atoll(argv[2] + std::strlen(option)));
     std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
@@ -32,8 +37,16 @@ int main(int argc, char** argv) {
         return 2;
     const QStringList lines(int(limit / 8) * 4, QStringLiteral("line of text"));
     try {
-        tv::LineList(lines).saveToFile(QString::fromLocal8Bit(argv[1]),
-                                       tv::SaveEncoding::singleByte("CP1251"));
+        const auto cp1251 = tv::SaveEncoding::singleByte("CP1251");
+        std::optional<tv::FlushBatch> batch;
+        if (argc > 3)
+            batch.emplace();
+        for (int i = 3; i < argc; ++i)
+            tv::LineList(QStringList{QStringLiteral("earlier")})
+                .saveToFile(QString::fromLocal8Bit(argv[i]), cp1251);
+        tv::LineList(lines).saveToFile(QString::fromLocal8Bit(argv[1]), cp1251);
+        if (batch)
+            batch->flush();
     } catch (const tv::Error& e) {
         std::fputs(e.what(), stdout);
         return 3;

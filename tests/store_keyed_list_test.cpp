@@ -98,7 +98,7 @@ TEST_F(KeyedList, GeneratedStoresListAsTheStatement) {
                         "mnemocode_lc) VALUES " +
                             values.join(',') + "; DELETE FROM fs_scripts WHERE id % 7 = 0");
         store->qScr.open();
-        EXPECT_TRUE(store->qScr.keyed());
+        EXPECT_TRUE(store->qScr.sortedInProgram());
         EXPECT_EQ(store->qScr.recordCount(), 50);
         store->qScr.close();
         expectListAsStatement(true, true, "generated");
@@ -116,6 +116,90 @@ TEST_F(KeyedList, NppOfEveryKindSortsAsInTheStatement) {
     expectListAsStatement(true, false, "every kind");
 }
 
+// The program's order against the engine's "order by npp, rowid", row for row, on generated
+// stores holding every storage class in npp: NULL, integers at both ends of their range, reals
+// equal to integers, beside them and beyond the integers' range, text (prefixes, letter case,
+// bytes above ASCII), blobs, each value many times. The values go in through a column without
+// affinity, as another program could have stored them.
+TEST_F(KeyedList, ProgramOrderIsTheEnginesOnEveryKindOfNpp) {
+    const QStringList pool = {"NULL",
+                              "0",
+                              "-1",
+                              "2",
+                              "2.0",
+                              "2.5",
+                              "0.0",
+                              "-0.0",
+                              "1.9999999999999998",
+                              "9223372036854775807",
+                              "9223372036854775806",
+                              "-9223372036854775808",
+                              "9223372036854775807.0",
+                              "-9223372036854775808.0",
+                              "9223372036854774784.0",
+                              "9007199254740993",
+                              "9007199254740992",
+                              "9007199254740992.0",
+                              "-9007199254740993",
+                              "-9007199254740992.0",
+                              "1e300",
+                              "-1e300",
+                              "'abc'",
+                              "'ab'",
+                              "''",
+                              "'ABC'",
+                              "'abc '",
+                              "'\xc3\xa9'",
+                              "'10'",
+                              "'2'",
+                              "X''",
+                              "X'00'",
+                              "X'0001'",
+                              "X'FF'",
+                              "X'616263'"};
+    for (quint32 seed = 1; seed <= 3; ++seed) {
+        useFile(QStringLiteral("kinds%1.db").arg(seed));
+        ExecSql(dbPath, "CREATE TABLE fs_scripts (npp BLOB, mnemocode VARCHAR(100), its_lib "
+                        "BOOLEAN, id INTEGER PRIMARY KEY, fs_script TEXT, mnemocode_lc "
+                        "VARCHAR(100))");
+        QRandomGenerator random(seed);
+        QStringList values;
+        for (int i = 0; i < 400; ++i) {
+            const QString& npp = pool[int(random.bounded(pool.size()))];
+            values << QStringLiteral("(%1, %2, 'M', 0, 's', 'm')")
+                          .arg(qint64(random.bounded(1000000)) * 7919 % 1000003 - 500000)
+                          .arg(npp);
+        }
+        ExecSql(dbPath, "INSERT OR IGNORE INTO fs_scripts (id, npp, mnemocode, its_lib, "
+                        "fs_script, mnemocode_lc) VALUES " +
+                            values.join(','));
+        ExecSql(dbPath, "PRAGMA writable_schema = ON; UPDATE sqlite_schema SET sql = "
+                        "replace(sql, 'npp BLOB', 'npp INTEGER') WHERE name = 'fs_scripts'");
+        newStore();
+
+        const auto ids = [](Query& q) {
+            const int id = q.fieldIndex(u"id");
+            while (q.canFetchMore())
+                q.fetchMore();
+            QList<qint64> order;
+            for (qsizetype row = 0; row < q.recordCount(); ++row)
+                order << tv::store::AsInt64(q.value(row, id));
+            q.close();
+            return order;
+        };
+        Query engine(QStringLiteral("qScr"), &store->FDConn);
+        tv::store::SetUpScriptList(engine);
+        engine.sql().assign({"select * from fs_scripts order by npp, rowid"});
+        engine.open();
+        ASSERT_FALSE(engine.keyed());
+        const QList<qint64> expected = ids(engine);
+        store->qScr.open();
+        ASSERT_TRUE(store->qScr.sortedInProgram());
+        EXPECT_EQ(ids(store->qScr), expected) << "seed " << seed;
+        EXPECT_GT(expected.size(), 300);
+    }
+}
+
 // The order column keeps its collation, an index changes nothing, and where rows cannot be
 // read by id the statement lists them. (Text in npp shows as 0, so the mnemocodes tell the
 // order of the NOCASE case.)
@@ -130,38 +214,42 @@ TEST_F(KeyedList, OtherTablesListAsTheStatement) {
         QString schema;
         QString insert;
         bool keyed;
+        bool program;                     // the keys sorted by the program, else by the engine
         const char* mnemocodes = nullptr; // the keyed order, where npp does not show it
     };
     const Case cases[] = {
         {"NOCASE npp", "CREATE TABLE fs_scripts (npp INTEGER COLLATE NOCASE, " + columns + ")",
          "INSERT INTO fs_scripts (npp, mnemocode, id) VALUES ('b', 'x', 1), ('A', 'y', 2), "
          "('a', 'z', 3), ('B', 'w', 4), (1, 'v', 5)",
-         true, "v y z x w"},
+         true, false, "v y z x w"},
         {"index on npp",
          "CREATE TABLE fs_scripts (npp INTEGER, " + columns +
              "); CREATE INDEX by_npp ON fs_scripts (npp DESC)",
-         "INSERT INTO fs_scripts" + rows, true},
+         "INSERT INTO fs_scripts" + rows, true, true},
         {"a column named rowid",
          "CREATE TABLE fs_scripts (npp INTEGER, " + columns + ", rowid TEXT)",
-         "INSERT INTO fs_scripts" + rows, true},
+         "INSERT INTO fs_scripts" + rows, true, true},
         {"UTF-16",
          "PRAGMA encoding = 'UTF-16le'; CREATE TABLE fs_scripts (npp INTEGER, " + columns + ")",
-         "INSERT INTO fs_scripts" + rows, true},
+         "INSERT INTO fs_scripts" + rows, true, false},
         {"WITHOUT ROWID", "CREATE TABLE fs_scripts (npp INTEGER, " + columns + ") WITHOUT ROWID",
-         "INSERT INTO fs_scripts" + rows, false},
+         "INSERT INTO fs_scripts" + rows, false, false},
         {"a view",
          "CREATE TABLE scripts (npp INTEGER, " + columns +
              "); CREATE VIEW fs_scripts AS SELECT * FROM scripts",
-         "INSERT INTO scripts" + rows, false},
+         "INSERT INTO scripts" + rows, false, false},
         {"all row id names taken",
          "CREATE TABLE fs_scripts (npp INTEGER, " + columns + ", rowid, _rowid_, oid)",
-         "INSERT INTO fs_scripts" + rows, false},
+         "INSERT INTO fs_scripts" + rows, false, false},
     };
     int n = 0;
     for (const Case& c : cases) {
         useFile(QStringLiteral("shape%1.db").arg(n++));
         ExecSql(dbPath, c.schema);
         ExecSql(dbPath, c.insert);
+        store->qScr.open();
+        EXPECT_EQ(store->qScr.sortedInProgram(), c.program) << c.name;
+        store->qScr.close();
         const Rows rows = expectListAsStatement(c.keyed, c.keyed && !c.mnemocodes, c.name);
         if (c.mnemocodes) {
             QStringList order;
@@ -213,11 +301,9 @@ TEST_F(KeyedList, LongFieldsAreReadOnlyForTheRowAskedFor) {
     EXPECT_EQ(q.fieldByName(u"fs_script").asString(), "Script");
 }
 
-// Closing the list sets its sort aside, freed on another thread once the owner hands it over,
-// or by the next statement or the closing connection. The list opens again at once with the
-// same rows, and closing the connection waits for that thread, so the file's lock is gone when
-// it returns.
-TEST_F(KeyedList, ASortFreedAfterClosingNeverHoldsTheStore) {
+// Closing the list frees its sorted keys and rows where it is: the list opens again at once with
+// the same rows, and once the connection closes, nothing holds the file's lock.
+TEST_F(KeyedList, ClosingTheListLeavesNothingHoldingTheStore) {
     QList<ScriptRow> rows;
     for (int i = 0; i < 3000; ++i)
         rows << ScriptRow{(i * 7919) % 1000, QStringLiteral("M%1").arg(i), int(i % 5 == 0),
@@ -229,8 +315,6 @@ TEST_F(KeyedList, ASortFreedAfterClosingNeverHoldsTheStore) {
     const Rows first = allRows(q);
     for (int visit = 0; visit < 20; ++visit) {
         q.close();
-        if (visit % 2)
-            store->FDConn.releasePending(); // as the window does once the switch is done
         q.open();
     }
     EXPECT_EQ(allRows(q), first);
@@ -239,7 +323,7 @@ TEST_F(KeyedList, ASortFreedAfterClosingNeverHoldsTheStore) {
     EXPECT_EQ(RunShell(dbPath, "UPDATE fs_scripts SET npp = npp + 1").exitCode, 0);
     q.open();
     EXPECT_EQ(q.recordCount(), 50);
-    q.close(); // the store goes with the sort still being freed
+    q.close();
     store.reset();
     EXPECT_EQ(RunShell(dbPath, "UPDATE fs_scripts SET npp = npp + 1").exitCode, 0);
 }

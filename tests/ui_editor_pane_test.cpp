@@ -139,6 +139,41 @@ TEST_F(EditorPaneTest, FooterShowsTheCaretLineAndColumn) {
     EXPECT_TRUE(footerReads("2: 3")) << pane.footer()->text().toStdString();
 }
 
+// Scintilla counts UTF-8 bytes, the program UTF-16 code units: one, two, three and four bytes to
+// a character, a surrogate pair for the last.
+TEST_F(EditorPaneTest, PositionsConvertBetweenEditorBytesAndCodeUnits) {
+    const QString text = U16(u"aЯ中😀b\r\nЁж😀");
+    pane.setText(text);
+    ASSERT_EQ(pane.shownText(), text);
+
+    const struct {
+        qsizetype units;
+        long position;
+    } offsets[] = {{0, 0},  {1, 1},  {2, 3},  {3, 6},   {5, 10},
+                   {6, 11}, {8, 13}, {9, 15}, {10, 17}, {12, 21}};
+    for (const auto& o : offsets) {
+        EXPECT_EQ(pane.unitsBefore(o.position), o.units) << o.position;
+        EXPECT_EQ(pane.positionAfter(o.units), o.position) << o.units;
+    }
+    EXPECT_EQ(pane.positionAfter(99), 21); // past the end: the end
+
+    const struct {
+        long line;
+        qsizetype column;
+        long position;
+        qsizetype columnThere; // the column of that position
+    } columns[] = {
+        {0, 0, 0, 0},  {0, 2, 3, 2},  {0, 3, 6, 3},
+        {0, 4, 6, 3}, // between the halves of a pair: before the pair
+        {0, 5, 10, 5}, {0, 6, 11, 6}, {0, 99, 11, 6}, // past the line's end: its end
+        {1, 0, 13, 0}, {1, 2, 17, 2}, {1, 4, 21, 4},
+    };
+    for (const auto& c : columns) {
+        EXPECT_EQ(pane.positionOf(c.line, c.column), c.position) << c.line << ":" << c.column;
+        EXPECT_EQ(pane.columnOf(c.position), c.columnThere) << c.position;
+    }
+}
+
 TEST(ReadOnlyEditorPane, RefusesTheUsersChangesButLetsHimMoveSelectAndCopy) {
     tv::EditorSettings settings;
     settings.readOnly = true;

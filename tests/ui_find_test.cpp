@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSplitter>
 #include <Qsci/qsciscintilla.h>
 
 namespace {
@@ -41,6 +42,29 @@ const QString Text = U16(u"Alpha beta\r\nБета alphabet\r\nALPHA\r\n");
 class FindTest : public tvtest::WindowTest {
 protected:
     tv::EditorPane* pane(const char* name) { return child<tv::EditorPane>(name); }
+
+    // Where every box of both tabs lies in the window, and how each divider is split.
+    QStringList layout() {
+        QStringList where;
+        for (const char* name :
+             {"GroupBox1", "GroupBox2", "GroupBox3", "GroupBox4", "GroupBox5", "GroupBox6"}) {
+            const QWidget* box = child<QWidget>(name);
+            const QRect r(box->mapTo(window.get(), QPoint(0, 0)), box->size());
+            where << QString("%1 %2,%3 %4x%5")
+                         .arg(name)
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height());
+        }
+        for (const char* name : {"Splitter1", "Splitter2", "Splitter3", "Splitter4"}) {
+            QStringList sizes;
+            for (int size : child<QSplitter>(name)->sizes())
+                sizes << QString::number(size);
+            where << QString(name) + " " + sizes.join(',');
+        }
+        return where;
+    }
 };
 
 TEST_F(FindTest, NextPreviousWrapAndNoMatch) {
@@ -85,7 +109,7 @@ TEST_F(FindTest, NextPreviousWrapAndNoMatch) {
         tv::EditorPane* target = pane(name);
         target->setText(Text);
         const QString shown = target->editor()->text();
-        tv::FindBar* bar = tv::FindBar::of(target);
+        tv::FindBar* bar = target->findBar();
         ASSERT_NE(bar, nullptr);
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(name) + ": " + c.what);
@@ -116,9 +140,9 @@ TEST_F(FindTest, CtrlFOpensTheBarOfTheFocusedPaneAndEscapeClosesIt) {
     result->setText("first\r\nsecond second");
     result->editor()->setFocus();
     press(QKeySequence(Qt::CTRL | Qt::Key_F));
-    tv::FindBar* bar = tv::FindBar::of(result);
+    tv::FindBar* bar = result->findBar();
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_FALSE(tv::FindBar::of(source)->isVisible());
+    EXPECT_FALSE(source->findBar()->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), bar->textField());
     // The bar lies under the pane's editor and footer.
     EXPECT_GE(bar->mapTo(result, QPoint(0, 0)).y(),
@@ -158,11 +182,61 @@ TEST_F(FindTest, FindsInAReadOnlyPaneOfTheDatabaseTab) {
     result->setText("uses\r\n  X.pas;");
     result->editor()->setFocus();
     press(QKeySequence(Qt::Key_F3)); // nothing to find yet: opens the bar
-    tv::FindBar* bar = tv::FindBar::of(result);
+    tv::FindBar* bar = result->findBar();
     ASSERT_TRUE(bar->isVisible());
     QTest::keyClicks(bar->textField(), "x.PAS");
     QTest::keyClick(bar->textField(), Qt::Key_Return);
     EXPECT_EQ(selectionOf(result->editor()), (Selection{1, 2, "X.pas"}));
-    EXPECT_FALSE(tv::FindBar::of(pane("fsSyntaxMemo2"))->isVisible());
+    EXPECT_FALSE(pane("fsSyntaxMemo2")->findBar()->isVisible());
+}
+
+// The panes' sizes are the layout's and the user's: the bar fits itself into its pane, as it is
+// and with its source box dragged narrow, with "Не найдено" shown and without.
+TEST_F(FindTest, OpeningAndClosingTheBarLeavesEveryBoxAndDividerWhereItWas) {
+    const struct {
+        const char* pane;
+        int tab;
+        const char* divider; // dragged to make the source box narrow
+    } panes[] = {
+        {"fsSyntaxMemo1", 0, "Splitter2"},
+        {"fsSyntaxMemo2", 0, "Splitter2"},
+        {"fsSyntaxMemo3", 1, "Splitter4"},
+        {"fsSyntaxMemo4", 1, "Splitter4"},
+    };
+    for (const int sourceWidth : {0, 150}) {
+        for (const auto& p : panes) {
+            SCOPED_TRACE(std::string(p.pane) + ", source box " +
+                         (sourceWidth ? std::to_string(sourceWidth) : "as built"));
+            if (currentPage() != child<QTabWidget>("pcMain")->widget(p.tab))
+                clickTab(p.tab); // no store: the database tab reports it and shows empty panes
+            if (sourceWidth) {
+                auto* divider = child<QSplitter>(p.divider);
+                const QList<int> sizes = divider->sizes();
+                divider->setSizes({sourceWidth, sizes[0] + sizes[1] - sourceWidth});
+                settle();
+            }
+            const QStringList before = layout();
+            tv::EditorPane* target = pane(p.pane);
+            tv::FindBar* bar = target->findBar();
+            target->editor()->setFocus();
+            press(QKeySequence(Qt::CTRL | Qt::Key_F));
+            ASSERT_TRUE(bar->isVisible());
+            EXPECT_EQ(layout(), before) << "opened";
+            QTest::keyClicks(bar->textField(), "zzz");
+            QTest::keyClick(bar->textField(), Qt::Key_Return);
+            settle();
+            ASSERT_EQ(bar->status()->text(), U16(u"Не найдено"));
+            EXPECT_EQ(layout(), before) << "nothing found";
+            // Every field of the bar lies inside the bar, and the bar inside its pane.
+            EXPECT_TRUE(
+                target->rect().contains(QRect(bar->mapTo(target, QPoint(0, 0)), bar->size())));
+            for (const QWidget* field : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_TRUE(bar->rect().contains(field->geometry()))
+                    << field->objectName().toStdString();
+            press(QKeySequence(Qt::Key_Escape));
+            ASSERT_FALSE(bar->isVisible());
+            EXPECT_EQ(layout(), before) << "closed";
+        }
+    }
 }
 } // namespace

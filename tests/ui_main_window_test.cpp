@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QSplitter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <Qsci/qsciscintilla.h>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -250,6 +252,58 @@ TEST_F(MainWindowTest, OnlyTheUsersSwitchRaisesTheTabChange) {
     clickTab(0);
     EXPECT_EQ(currentPage(), child<QWidget>("tsFiles"));
     EXPECT_EQ(dbSource->lines().lines(), QStringList{""});
+}
+
+// Counts the events that reach a widget and match a test.
+class EventCount : public QObject {
+public:
+    EventCount(QObject* watched, std::function<bool(QEvent*)> matches)
+        : matches_(std::move(matches)) {
+        watched->installEventFilter(this);
+    }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += matches_(event);
+        return false;
+    }
+
+private:
+    std::function<bool(QEvent*)> matches_;
+};
+
+// Start-up does only what its first paint needs: the database tab, built current, is never
+// shown (so neither polished nor laid out) before the user switches to it, and a layout request
+// that moves nothing of the page control does not repaint it whole; a resize still does.
+TEST(MainWindowStartup, ShowsAndRepaintsOnlyWhatTheFirstPaintNeeds) {
+    tvtest::TempFolder folder;
+    tvtest::RecordingNotifier notifier;
+    tvtest::ScriptedDialogs dialogs;
+    tv::TfMain window(folder.file("Trelvane"), &notifier, &dialogs);
+    auto* pages = window.findChild<tv::PageControl*>(QStringLiteral("pcMain"));
+    ASSERT_NE(pages, nullptr);
+    ASSERT_EQ(pages->currentWidget()->objectName(), "tsDB");
+    const EventCount dbShown(pages->currentWidget(),
+                             [](QEvent* e) { return e->type() == QEvent::Show; });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pages->currentWidget()->objectName(), "tsFiles");
+    EXPECT_EQ(dbShown.count, 0);
+
+    // Whole repaints only: an editor's own late repaints reach the page control for their strip.
+    const EventCount repainted(pages, [pages](QEvent* e) {
+        return e->type() == QEvent::Paint &&
+               static_cast<QPaintEvent*>(e)->region().boundingRect() == pages->rect();
+    });
+    QCoreApplication::postEvent(pages, new QEvent(QEvent::LayoutRequest));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(repainted.count, 0);
+
+    window.resize(window.width() + 40, window.height() + 30);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return repainted.count > 0; }));
 }
 
 } // namespace

@@ -29,6 +29,7 @@ DbTab BuildDbTab(EditorSettings paneSettings) {
 
     tab.sbFS_Parsing_from_DB = MakeSpeedButton("sbFS_Parsing_from_DB", QStringLiteral("Парсинг"));
 
+    paneSettings.marksUnresolved = true;
     tab.fsSyntaxMemo4 = new EditorPane(paneSettings);
     tab.fsSyntaxMemo4->setObjectName(QStringLiteral("fsSyntaxMemo4"));
 

@@ -1,9 +1,11 @@
 #include "ui/editor_pane.h"
 
 #include "core/strings.h"
+#include "ui/find_bar.h"
 #include "ui/focus_keys.h"
 #include "ui/layout_parts.h"
 #include "ui/pascal_lexer.h"
+#include "ui/reference_marks.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -28,6 +30,11 @@ QByteArray editorBytes(const QStringList& lines) {
         joined.append(lines[i]);
     }
     return joined.toUtf8();
+}
+
+// The bytes the editor shows; valid until its text next changes.
+const char* shownBytes(const QsciScintilla* editor) {
+    return static_cast<const char*>(editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
 }
 
 } // namespace
@@ -72,6 +79,9 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     auto* layout = EdgeToEdge<QVBoxLayout>(this);
     layout->addWidget(editor_, 1);
     layout->addWidget(footer_);
+    findBar_ = new FindBar(this);
+    if (settings.marksUnresolved)
+        marks_ = new ReferenceMarks(this);
 
     connect(editor_, &QsciScintilla::textChanged, this, [this] {
         if (!showing_)
@@ -137,12 +147,9 @@ void EditorPane::linesChanged(LineList& lines) {
 // Writes the lines into the editor as a change by the program. QsciScintilla::setText stops
 // at U+0000, so the bytes go in with their length; Scintilla positions are UTF-8 offsets.
 void EditorPane::showLines() {
-    const long oldPos = editor_->SendScintilla(Sci::SCI_GETCURRENTPOS);
-    const long oldLine = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, oldPos);
-    const long oldLineStart = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, oldLine);
-    const auto* doc =
-        static_cast<const char*>(editor_->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    const qsizetype column = QString::fromUtf8(doc + oldLineStart, oldPos - oldLineStart).size();
+    const long oldCaret = editor_->SendScintilla(Sci::SCI_GETCURRENTPOS);
+    const long oldLine = editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, oldCaret);
+    const qsizetype column = columnOf(oldCaret);
 
     const QByteArray bytes = editorBytes(lines_.lines());
     const bool readOnly = editor_->isReadOnly();
@@ -156,15 +163,7 @@ void EditorPane::showLines() {
     editor_->setReadOnly(readOnly);
 
     const long lineCount = editor_->SendScintilla(Sci::SCI_GETLINECOUNT);
-    const long line = std::min(oldLine, lineCount - 1);
-    const long lineStart = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-    const long lineEnd = editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
-    doc = static_cast<const char*>(editor_->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    const QString lineText = QString::fromUtf8(doc + lineStart, lineEnd - lineStart);
-    qsizetype keep = std::min(column, lineText.size());
-    if (keep > 0 && lineText[keep - 1].isHighSurrogate())
-        --keep;
-    const long caret = lineStart + long(lineText.left(keep).toUtf8().size());
+    const long caret = positionOf(std::min(oldLine, lineCount - 1), column);
     editor_->SendScintilla(Sci::SCI_SETEMPTYSELECTION, caret);
     editor_->SendScintilla(Sci::SCI_CHOOSECARETX);
     showing_ = false;
@@ -173,15 +172,45 @@ void EditorPane::showLines() {
 }
 
 QStringList EditorPane::editorLines() const {
-    const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
-    const auto* doc =
-        static_cast<const char*>(editor_->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    const QString text = QString::fromUtf8(doc, length);
+    const QString text = shownText();
     QStringList lines = LineList::split(text);
     // Scintilla counts the empty line after a final break (and the one line of no text).
     if (text.isEmpty() || text.back() == u'\r' || text.back() == u'\n')
         lines.append(QString());
     return lines;
+}
+
+QString EditorPane::shownText() const {
+    return QString::fromUtf8(shownBytes(editor_), editor_->SendScintilla(Sci::SCI_GETLENGTH));
+}
+
+qsizetype EditorPane::unitsBefore(long position) const {
+    return QString::fromUtf8(shownBytes(editor_), position).size();
+}
+
+long EditorPane::positionAfter(qsizetype units) const {
+    // No UTF-16 code unit is made of more than three bytes, so the first units come from the
+    // first 3 * units bytes: a long text is not decoded whole to find a place near its start.
+    const long length = editor_->SendScintilla(Sci::SCI_GETLENGTH);
+    const QString head =
+        QString::fromUtf8(shownBytes(editor_), std::min<qsizetype>(length, 3 * units));
+    return long(QStringView(head).first(std::min(units, head.size())).toUtf8().size());
+}
+
+qsizetype EditorPane::columnOf(long position) const {
+    const long lineStart = editor_->SendScintilla(
+        Sci::SCI_POSITIONFROMLINE, editor_->SendScintilla(Sci::SCI_LINEFROMPOSITION, position));
+    return QString::fromUtf8(shownBytes(editor_) + lineStart, position - lineStart).size();
+}
+
+long EditorPane::positionOf(long line, qsizetype column) const {
+    const long lineStart = editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
+    const long lineEnd = editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
+    const QString text = QString::fromUtf8(shownBytes(editor_) + lineStart, lineEnd - lineStart);
+    qsizetype keep = std::min(column, text.size());
+    if (keep > 0 && text[keep - 1].isHighSurrogate())
+        --keep;
+    return lineStart + long(QStringView(text).first(keep).toUtf8().size());
 }
 
 void EditorPane::showCaret() {

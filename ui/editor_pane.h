@@ -11,6 +11,9 @@ class QsciScintilla;
 
 namespace tv {
 
+class FindBar;
+class ReferenceMarks;
+
 // A Pascal-highlighting editor with a gutter and a footer showing the caret's line and column.
 //
 // The pane's lines are a LineList that the program reads and changes in place; pane line i is
@@ -22,7 +25,8 @@ namespace tv {
 //
 // The editor takes the Tab key; Ctrl+Tab and Ctrl+Shift+Tab move the focus on to the next or
 // previous element. The pane passes its focus on to the editor, the element a screen reader
-// reads.
+// reads. Under the editor and its footer lies the pane's find bar, hidden until opened; a pane
+// built to mark what a parse left unresolved holds those marks too.
 class EditorPane : public QWidget, private LineListObserver {
     Q_OBJECT
 public:
@@ -40,6 +44,22 @@ public:
 
     QsciScintilla* editor() const { return editor_; }
     QLabel* footer() const { return footer_; }
+    FindBar* findBar() const { return findBar_; }
+    // None unless the pane was built with settings.marksUnresolved.
+    ReferenceMarks* marks() const { return marks_; }
+
+    // Scintilla's positions are UTF-8 byte offsets into the text the editor shows; the program's
+    // count UTF-16 code units. Every conversion between the two is one of these.
+    //
+    // The text the editor shows, which may hold what the lines have not taken yet.
+    QString shownText() const;
+    // The UTF-16 offset into shownText() of a position, and the position of an offset.
+    qsizetype unitsBefore(long position) const;
+    long positionAfter(qsizetype units) const;
+    // The UTF-16 column of a position within its line, and the position of a line's column: as
+    // far as the line goes, and never between the halves of a surrogate pair.
+    qsizetype columnOf(long position) const;
+    long positionOf(long line, qsizetype column) const;
 
 private:
     void linesChanged(LineList& lines) override;
@@ -50,6 +70,8 @@ private:
 
     QsciScintilla* editor_;
     QLabel* footer_;
+    FindBar* findBar_;
+    ReferenceMarks* marks_ = nullptr;
     LineList lines_;
     bool userEdited_ = false; // the editor holds text the lines have not taken yet
     bool showing_ = false;    // the program is writing the editor

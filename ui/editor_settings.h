@@ -12,6 +12,7 @@ struct EditorSettings {
     QColor commentColor{0, 128, 128}; // teal, italic
     QColor stringColor{0, 0, 255};    // blue
     bool readOnly = false;            // refuses the user's changes, never the program's
+    bool marksUnresolved = false;     // a result pane: underlines what a parse left unresolved
 };
 
 } // namespace tv

@@ -21,7 +21,9 @@ FilesTab BuildFilesTab(const EditorSettings& paneSettings) {
 
     tab.SpeedButton1 = MakeSpeedButton("SpeedButton1", QStringLiteral("Парсинг"));
 
-    tab.fsSyntaxMemo2 = new EditorPane(paneSettings);
+    EditorSettings resultSettings = paneSettings;
+    resultSettings.marksUnresolved = true;
+    tab.fsSyntaxMemo2 = new EditorPane(resultSettings);
     tab.fsSyntaxMemo2->setObjectName(QStringLiteral("fsSyntaxMemo2"));
 
     tab.page = BuildParsePage({.page = "tsFiles",

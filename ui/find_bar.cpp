@@ -11,13 +11,53 @@
 #include <QLineEdit>
 #include <QShortcut>
 #include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <Qsci/qsciscintilla.h>
+#include <algorithm>
 
 namespace tv {
 namespace {
 
 using Sci = QsciScintillaBase;
+
+// A check box that a narrow pane does not widen: its text is cut with an ellipsis instead.
+class ElidingCheckBox : public QCheckBox {
+public:
+    explicit ElidingCheckBox(const QString& text) : QCheckBox(text) {
+        // A check box will not shrink below its text by default.
+        setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+    }
+
+    QSize minimumSizeHint() const override {
+        QSize least = sizeHint();
+        least.setWidth(style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) +
+                       style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, this));
+        return least;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        const int room =
+            style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this).width();
+        option.text = fontMetrics().elidedText(text(), Qt::ElideRight, room);
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+};
+
+// The text to find keeps room for a word or two while the check boxes give up their texts.
+class FindField : public QLineEdit {
+public:
+    QSize minimumSizeHint() const override {
+        QSize least = QLineEdit::minimumSizeHint();
+        least.setWidth(std::max(least.width(), sizeHint().width() / 2));
+        return least;
+    }
+};
 
 QToolButton* makeButton(const char* name, const QString& hint) {
     auto* button = new QToolButton;
@@ -28,26 +68,14 @@ QToolButton* makeButton(const char* name, const QString& hint) {
     return button;
 }
 
-// The editor's text as it shows it; Scintilla positions are UTF-8 byte offsets into it.
-QByteArray documentBytes(QsciScintilla* editor) {
-    const auto* doc =
-        static_cast<const char*>(editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    return QByteArray(doc, qsizetype(editor->SendScintilla(Sci::SCI_GETLENGTH)));
-}
-
-qsizetype unitsIn(const QByteArray& utf8, long bytes) {
-    return QString::fromUtf8(utf8.constData(), bytes).size();
-}
-
-long bytesIn(const QString& text, qsizetype units) {
-    return long(QStringView(text).first(units).toUtf8().size());
-}
-
 } // namespace
 
 FindBar::FindBar(EditorPane* pane) : QFrame(pane), pane_(pane) {
     setObjectName(QStringLiteral("findBar"));
     setFrameStyle(QFrame::NoFrame);
+    // The pane's width is the layout's and the user's: the bar asks for none and fits its fields
+    // into what the pane has.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     pane->editor()->installEventFilter(this);
     hide();
     pane->layout()->addWidget(this);
@@ -56,12 +84,12 @@ FindBar::FindBar(EditorPane* pane) : QFrame(pane), pane_(pane) {
 FindBar& FindBar::built() {
     if (text_)
         return *this;
-    text_ = new QLineEdit;
+    text_ = new FindField;
     text_->setObjectName(QStringLiteral("findText"));
     text_->setClearButtonEnabled(true);
-    matchCase_ = new QCheckBox(QStringLiteral("Учитывать регистр"));
+    matchCase_ = new ElidingCheckBox(QStringLiteral("Учитывать регистр"));
     matchCase_->setObjectName(QStringLiteral("findMatchCase"));
-    wholeWord_ = new QCheckBox(QStringLiteral("Слово целиком"));
+    wholeWord_ = new ElidingCheckBox(QStringLiteral("Слово целиком"));
     wholeWord_->setObjectName(QStringLiteral("findWholeWord"));
     status_ = new QLabel;
     status_->setObjectName(QStringLiteral("findStatus"));
@@ -96,10 +124,6 @@ FindBar& FindBar::built() {
     return *this;
 }
 
-FindBar* FindBar::of(const EditorPane* pane) {
-    return pane->findChild<FindBar*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 void FindBar::open() {
     built();
     const QString selected = pane_->editor()->selectedText();
@@ -127,20 +151,18 @@ bool FindBar::findPrevious() {
 bool FindBar::find(bool forward) {
     built();
     QsciScintilla* editor = pane_->editor();
-    const QByteArray bytes = documentBytes(editor);
-    const QString text = QString::fromUtf8(bytes);
-    const TextMatch match = FindInText(
-        text, text_->text(), unitsIn(bytes, editor->SendScintilla(Sci::SCI_GETSELECTIONSTART)),
-        unitsIn(bytes, editor->SendScintilla(Sci::SCI_GETSELECTIONEND)), forward,
-        {matchCase_->isChecked(), wholeWord_->isChecked()});
+    const TextMatch match =
+        FindInText(pane_->shownText(), text_->text(),
+                   pane_->unitsBefore(editor->SendScintilla(Sci::SCI_GETSELECTIONSTART)),
+                   pane_->unitsBefore(editor->SendScintilla(Sci::SCI_GETSELECTIONEND)), forward,
+                   {matchCase_->isChecked(), wholeWord_->isChecked()});
     if (!match.found()) {
         status_->setText(text_->text().isEmpty() ? QString() : QStringLiteral("Не найдено"));
         return false;
     }
     status_->clear();
-    const long start = bytesIn(text, match.start);
-    editor->SendScintilla(Sci::SCI_SETSEL, start,
-                          start + bytesIn(text.sliced(match.start), match.length));
+    editor->SendScintilla(Sci::SCI_SETSEL, pane_->positionAfter(match.start),
+                          pane_->positionAfter(match.start + match.length));
     return true;
 }
 

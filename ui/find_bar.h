@@ -16,11 +16,8 @@ class EditorPane;
 class FindBar : public QFrame {
     Q_OBJECT
 public:
-    // Builds the bar at the bottom of pane, which owns it.
+    // Builds the bar at the bottom of pane, which owns it (EditorPane::findBar()).
     explicit FindBar(EditorPane* pane);
-
-    // The bar of a pane, or none.
-    static FindBar* of(const EditorPane* pane);
 
     // Shows the bar with the focus in its text, which is the pane's selection when that is part
     // of one line.

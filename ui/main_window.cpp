@@ -3,12 +3,12 @@
 #include "core/env_vars.h"
 #include "core/expansion.h"
 #include "core/mnemo.h"
+#include "core/safe_file.h"
 #include "core/unresolved_marks.h"
 #include "ui/app_title.h"
 #include "ui/boxes.h"
 #include "ui/export_report.h"
 #include "ui/file_drop.h"
-#include "ui/find_bar.h"
 #include "ui/fonts.h"
 #include "ui/layout_parts.h"
 #include "ui/override_cursor.h"
@@ -22,7 +22,6 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
 
@@ -86,7 +85,11 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     dsScr->setObjectName(QStringLiteral("dsScr"));
     dbTab_.DBGrid_Scr->setQueryModel(dsScr.get());
 
-    connect(pcMain, &PageControl::changed, this, [this] { run(&TfMain::pcMainChange); });
+    // A switch the window refuses is put back, so the list is open exactly while its tab shows.
+    connect(pcMain, &PageControl::changed, this, [this] {
+        if (!run(&TfMain::pcMainChange))
+            pcMain->undoSwitch();
+    });
     connect(filesTab_.SpeedButton1, &QToolButton::clicked, this,
             [this] { run(&TfMain::SpeedButton1Click); });
     connect(dbTab_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
@@ -100,14 +103,8 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     store_.qScr.setAfterScroll([this](store::Query& DataSet) { qScrAfterScroll(DataSet); });
     store_.qScr.setBeforeClose([this](store::Query& DataSet) { qScrBeforeClose(DataSet); });
 
-    for (EditorPane* pane : {filesTab_.fsSyntaxMemo1, filesTab_.fsSyntaxMemo2, dbTab_.fsSyntaxMemo3,
-                             dbTab_.fsSyntaxMemo4})
-        new FindBar(pane);
-    new ReferenceMarks(filesTab_.fsSyntaxMemo2);
-    new ReferenceMarks(dbTab_.fsSyntaxMemo4);
-    new FileDrop(filesTab_.fsSyntaxMemo1->editor()->viewport(), [this](const QUrl& url) {
-        RunHandler(*notifier_, [this, &url] { OpenDroppedFile(url); });
-    });
+    new FileDrop(filesTab_.fsSyntaxMemo1->editor()->viewport(),
+                 [this](const QUrl& url) { run([this, &url] { OpenDroppedFile(url); }); });
     addShortcuts();
 
     run(&TfMain::FormCreate);
@@ -120,8 +117,13 @@ TfMain::~TfMain() {
     dbTab_.DBGrid_Scr->setQueryModel(nullptr);
 }
 
-template <class Handler> void TfMain::run(Handler handler) {
-    RunHandler(*notifier_, [this, handler] { (this->*handler)(); });
+bool TfMain::run(const std::function<void()>& handler) {
+    if (handling_)
+        return false;
+    handling_ = true;
+    const auto done = qScopeGuard([this] { handling_ = false; });
+    RunHandler(*notifier_, handler);
+    return true;
 }
 
 void TfMain::FormCreate() {
@@ -140,17 +142,14 @@ void TfMain::SpeedButton1Click() {
                                    filesTab_.fsSyntaxMemo1->text());
         tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
     } // the result pane has the result now
-    ReferenceMarks::of(filesTab_.fsSyntaxMemo2)
-        ->show(UnresolvedMarks(filesTab_.fsSyntaxMemo2->lines().lines(), nullptr,
-                               &filesTab_.Memo_EV->lines()));
+    filesTab_.fsSyntaxMemo2->marks()->show(UnresolvedMarks(filesTab_.fsSyntaxMemo2->lines().lines(),
+                                                           nullptr, &filesTab_.Memo_EV->lines()));
 }
 
 void TfMain::pcMainChange() {
     QCoreApplication::processEvents(); // the new page paints before the store is read
     exportReport_->reset();
     store_.qScr.close();
-    // What the closed list held is freed once the switch is done.
-    QTimer::singleShot(0, this, [this] { store_.FDConn.releasePending(); });
     dbTab_.fsSyntaxMemo3->clear();
     dbTab_.fsSyntaxMemo4->clear();
     // Each visit reads the table anew, from its first row.
@@ -181,13 +180,15 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     });
     {
         ResultHandoff::Parse parse(handoff_, dbTab_.fsSyntaxMemo4, dbTab_.fsSyntaxMemo3->text());
+        // The library files reach the disk together, in one flush, before the result shows.
+        FlushBatch flushes;
         tarvBase_Main_Script_Mnemo_Prepare(&store_, &parse.lines(), &filesTab_.Memo_EV->lines(),
                                            &walked);
+        flushes.flush();
         tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
     } // the result pane has the result now
-    ReferenceMarks::of(dbTab_.fsSyntaxMemo4)
-        ->show(UnresolvedMarks(dbTab_.fsSyntaxMemo4->lines().lines(), &walked,
-                               &filesTab_.Memo_EV->lines()));
+    dbTab_.fsSyntaxMemo4->marks()->show(UnresolvedMarks(dbTab_.fsSyntaxMemo4->lines().lines(),
+                                                        &walked, &filesTab_.Memo_EV->lines()));
 }
 
 void TfMain::FDConnBeforeConnect(store::Connection& Sender) {
@@ -217,11 +218,19 @@ void TfMain::showCurrentScript() {
         dbTab_.fsSyntaxMemo3->setText(store_.qScr.fieldByName(u"fs_script").asString());
 }
 
+// FormShow runs before Qt shows the children rather than from the show event, which comes after
+// them: the page it selects is then the only one shown, and the database tab, built current, is
+// not polished and laid out for a first paint that never shows it.
+void TfMain::setVisible(bool visible) {
+    if (visible && !isVisible())
+        run(&TfMain::FormShow);
+    QMainWindow::setVisible(visible);
+}
+
 void TfMain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    run(&TfMain::FormShow);
     if (!placed_) {
         placed_ = true;
         placeOnScreen();

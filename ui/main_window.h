@@ -12,6 +12,7 @@
 
 #include <QMainWindow>
 #include <QUrl>
+#include <functional>
 #include <memory>
 
 namespace tv {
@@ -36,7 +37,7 @@ public:
     // The connection and the queries of the database tab.
     store::ScriptStore& scriptStore() { return store_; }
 
-    // Handlers of the window's elements, each run through RunHandler by its event.
+    // Handlers of the window's elements, each run through run() by its event.
     void FormCreate();
     void FormShow();
     void SpeedButton1Click();
@@ -48,8 +49,8 @@ public:
     void qScrAfterScroll(store::Query& DataSet);
     void qScrBeforeClose(store::Query& DataSet);
 
-    // Around the parse, run through RunHandler by their keys (window_shortcuts.cpp) and by a
-    // drop on the source pane. Opening reads a script into the file-system tab's source pane;
+    // Around the parse, run through run() by their keys (window_shortcuts.cpp) and by a drop on
+    // the source pane. Opening reads a script into the file-system tab's source pane;
     // saving writes the current tab's result pane as a library file is written.
     void OpenScript();
     void OpenScriptFile(const QString& path);
@@ -59,11 +60,20 @@ public:
     void FindNext();
     void FindPrevious();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    template <class Handler> void run(Handler handler);
+    // Runs one handler of the window, what escapes it going to the error box. The tab change and
+    // the parses process pending messages before their work, so a click or a key can reach the
+    // window while one runs: its handler is refused, and run() says so with false. The store's
+    // events are no such handlers; they run inside the call that raised them.
+    bool run(const std::function<void()>& handler);
+    bool run(void (TfMain::*handler)()) {
+        return run([this, handler] { (this->*handler)(); });
+    }
     void placeOnScreen();
     void showCurrentScript();
     void addShortcuts();
@@ -80,6 +90,7 @@ private:
     // The store's boxes go through it, so a failing parse shows how far it got first.
     ResultHandoff handoff_;
     bool placed_ = false;
+    bool handling_ = false; // a handler is running
 
     // FDConn, qScr and qTMP, and the grid's model, which observes qScr and so goes first.
     store::ScriptStore store_;

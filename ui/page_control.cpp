@@ -1,6 +1,7 @@
 #include "ui/page_control.h"
 
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QWheelEvent>
 
@@ -20,18 +21,49 @@ protected:
 
 PageControl::PageControl(QWidget* parent) : QTabWidget(parent) {
     setTabBar(new TabStrip(this));
-    connect(this, &QTabWidget::currentChanged, this, &PageControl::changed);
+    connect(this, &QTabWidget::currentChanged, this, &PageControl::switched);
 }
 
 PageControl::~PageControl() {
     // Pages removed while the children go are no switch by the user.
-    disconnect(this, &QTabWidget::currentChanged, this, &PageControl::changed);
+    disconnect(this, &QTabWidget::currentChanged, this, &PageControl::switched);
+}
+
+// QTabWidget answers every layout request by laying out its strip and page area again and then
+// repainting itself whole, even when nothing moved: a page whose contents change their size hint
+// (an editor's scroll bars settling after the first paint) repainted the whole window twice at
+// start-up. The same layout runs here; the repaint only when the strip or the page area moved,
+// since nothing else of the tab widget's own painting depends on it.
+bool PageControl::event(QEvent* event) {
+    if (event->type() != QEvent::LayoutRequest || !updatesEnabled())
+        return QTabWidget::event(event);
+    const auto* pages = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QRect stripWas = tabBar()->geometry();
+    const QRect pagesWas = pages ? pages->geometry() : QRect();
+    setAttribute(Qt::WA_UpdatesDisabled); // for this widget alone, unlike setUpdatesEnabled()
+    const bool handled = QTabWidget::event(event);
+    setAttribute(Qt::WA_UpdatesDisabled, false);
+    if (!pages || tabBar()->geometry() != stripWas || pages->geometry() != pagesWas)
+        update();
+    return handled;
 }
 
 void PageControl::selectPage(QWidget* page) {
     // The tab bar still switches the shown page; only this widget's signals are held back.
     const QSignalBlocker silent(this);
     setCurrentWidget(page);
+    shown_ = currentIndex();
+}
+
+void PageControl::undoSwitch() {
+    if (previous_ >= 0)
+        selectPage(widget(previous_));
+}
+
+void PageControl::switched(int index) {
+    previous_ = shown_;
+    shown_ = index;
+    emit changed();
 }
 
 } // namespace tv

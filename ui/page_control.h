@@ -14,9 +14,21 @@ public:
     ~PageControl() override;
 
     void selectPage(QWidget* page);
+    // Shows again the page the user's last switch left, raising nothing: for a switch the
+    // window refuses.
+    void undoSwitch();
 
 signals:
     void changed();
+
+protected:
+    bool event(QEvent* event) override;
+
+private:
+    void switched(int index);
+
+    int shown_ = -1;    // the current page as last reported or selected
+    int previous_ = -1; // the page before the user's last switch
 };
 
 } // namespace tv

@@ -12,15 +12,6 @@ using Sci = QsciScintillaBase;
 
 constexpr int DwellMilliseconds = 400;
 
-// The UTF-8 bytes of a line as the editor holds them.
-QByteArray lineBytes(QsciScintilla* editor, long line) {
-    const long start = editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, line);
-    const long end = editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line);
-    const auto* doc =
-        static_cast<const char*>(editor->SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    return QByteArray(doc + start, end - start);
-}
-
 } // namespace
 
 ReferenceMarks::ReferenceMarks(EditorPane* pane)
@@ -32,11 +23,6 @@ ReferenceMarks::ReferenceMarks(EditorPane* pane)
     editor->SendScintilla(Sci::SCI_SETMOUSEDWELLTIME, DwellMilliseconds);
     connect(editor, &QsciScintillaBase::SCN_DWELLSTART, this, &ReferenceMarks::showTip);
     connect(editor, &QsciScintillaBase::SCN_DWELLEND, this, [] { QToolTip::hideText(); });
-}
-
-ReferenceMarks* ReferenceMarks::of(const EditorPane* pane) {
-    return pane->findChild<ReferenceMarks*>(QStringLiteral("referenceMarks"),
-                                            Qt::FindDirectChildrenOnly);
 }
 
 QString ReferenceMarks::tipText(const TextMark& mark) {
@@ -61,13 +47,12 @@ void ReferenceMarks::show(const std::vector<TextMark>& marks) {
     for (const TextMark& mark : marks) {
         if (mark.line >= lineCount)
             continue;
-        // The mark counts UTF-16 code units; the editor's positions are UTF-8 byte offsets.
-        const QString line = QString::fromUtf8(lineBytes(editor, long(mark.line)));
-        if (mark.start + mark.length > line.size())
+        const long line = long(mark.line);
+        const qsizetype end = mark.start + mark.length;
+        if (end > pane_->columnOf(editor->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)))
             continue;
-        const long start = editor->SendScintilla(Sci::SCI_POSITIONFROMLINE, long(mark.line)) +
-                           long(QStringView(line).first(mark.start).toUtf8().size());
-        const long length = long(QStringView(line).sliced(mark.start, mark.length).toUtf8().size());
+        const long start = pane_->positionOf(line, mark.start);
+        const long length = pane_->positionOf(line, end) - start;
         tips_.append(tipText(mark));
         editor->SendScintilla(Sci::SCI_SETINDICATORVALUE, long(tips_.size()));
         editor->SendScintilla(Sci::SCI_INDICATORFILLRANGE, start, length);

@@ -14,11 +14,10 @@ class EditorPane;
 // and, while the mouse rests on it, a tooltip that says why. The text itself is never changed;
 // a new text in the pane drops the marks with the old one.
 class ReferenceMarks : public QObject {
+    Q_OBJECT
 public:
+    // Marks in pane, which owns them (EditorPane::marks()).
     explicit ReferenceMarks(EditorPane* pane);
-
-    // The marks of a pane, or none.
-    static ReferenceMarks* of(const EditorPane* pane);
 
     // Replaces the pane's marks; line and columns as the pane's lines give them.
     void show(const std::vector<TextMark>& marks);

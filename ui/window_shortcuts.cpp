@@ -2,7 +2,6 @@
 // closes a find bar, belongs to the bar.
 
 #include "ui/find_bar.h"
-#include "ui/boxes.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -35,9 +34,8 @@ void findAgain(FindBar* bar, bool (FindBar::*step)()) {
 
 void TfMain::addShortcuts() {
     const auto key = [this](const QKeySequence& sequence, void (TfMain::*handler)()) {
-        connect(new QShortcut(sequence, this), &QShortcut::activated, this, [this, handler] {
-            RunHandler(*notifier_, [this, handler] { (this->*handler)(); });
-        });
+        connect(new QShortcut(sequence, this), &QShortcut::activated, this,
+                [this, handler] { run(handler); });
     };
     key(QKeySequence(Qt::CTRL | Qt::Key_O), &TfMain::OpenScript);
     key(QKeySequence(Qt::CTRL | Qt::Key_S), &TfMain::SaveResult);
@@ -55,21 +53,21 @@ EditorPane* TfMain::findTarget() const {
         if (pane == focused)
             return pane;
     for (EditorPane* pane : shown)
-        if (FindBar::of(pane)->isVisible())
+        if (pane->findBar()->isVisible())
             return pane;
     return shown[0];
 }
 
 void TfMain::FindOpen() {
-    FindBar::of(findTarget())->open();
+    findTarget()->findBar()->open();
 }
 
 void TfMain::FindNext() {
-    findAgain(FindBar::of(findTarget()), &FindBar::findNext);
+    findAgain(findTarget()->findBar(), &FindBar::findNext);
 }
 
 void TfMain::FindPrevious() {
-    findAgain(FindBar::of(findTarget()), &FindBar::findPrevious);
+    findAgain(findTarget()->findBar(), &FindBar::findPrevious);
 }
 
 } // namespace tv

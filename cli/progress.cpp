@@ -1,0 +1,94 @@
+#include "cli/progress.h"
+
+#include "core/safe_file.h"
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace tv::cli {
+namespace {
+
+// The width of the line on the terminal now, for the blanks that erase it. One line at a time:
+// there is one run per process.
+qsizetype shownWidth = 0;
+
+void writeStderr(const QByteArray& bytes) {
+    WriteAll(STDERR_FILENO, bytes); // a progress line that cannot be written is no failure
+}
+
+// Columns of the terminal, less one: a line that reaches the last column wraps on some
+// terminals, and a carriage return then no longer goes back to its start.
+qsizetype usableColumns() {
+    winsize size{};
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
+        return size.ws_col - 1;
+    return 79;
+}
+
+QByteArray duration(qint64 seconds) {
+    if (seconds >= 3600)
+        return QByteArray::number(seconds / 3600) + ':' +
+               QByteArray::number(seconds / 60 % 60).rightJustified(2, '0') + ':' +
+               QByteArray::number(seconds % 60).rightJustified(2, '0');
+    return QByteArray::number(seconds / 60) + ':' +
+           QByteArray::number(seconds % 60).rightJustified(2, '0');
+}
+
+} // namespace
+
+void ClearProgressLine() {
+    if (shownWidth == 0)
+        return;
+    // Blanks rather than a terminal's erase sequence: they work whatever TERM says.
+    writeStderr('\r' + QByteArray(shownWidth, ' ') + '\r');
+    shownWidth = 0;
+}
+
+Progress::Progress(const Options& o) : enabled_(!o.quiet && ::isatty(STDERR_FILENO) == 1) {}
+
+void Progress::start(qint64 total) {
+    total_ = total;
+    done_ = 0;
+    shown_ = enabled_ && total > 0;
+    started_ = Clock::now();
+    if (shown_)
+        draw();
+}
+
+void Progress::step() {
+    ++done_;
+    if (!shown_)
+        return;
+    const Clock::time_point now = Clock::now();
+    if (now - drawn_ >= std::chrono::milliseconds(200) || shownWidth == 0)
+        draw();
+}
+
+void Progress::finish() {
+    if (!shown_)
+        return;
+    shown_ = false;
+    ClearProgressLine();
+}
+
+void Progress::draw() {
+    drawn_ = Clock::now();
+    QByteArray line =
+        "trelvane-cli: " + QByteArray::number(done_) + " of " + QByteArray::number(total_);
+    const double seconds = std::chrono::duration<double>(drawn_ - started_).count();
+    // The rate once there is something to measure it by.
+    if (done_ > 0 && seconds >= 0.05) {
+        const double rate = double(done_) / seconds;
+        line += ", " + QByteArray::number(rate, 'f', rate < 10 ? 1 : 0) + "/s, " +
+                duration(qint64(double(total_ - done_) / rate + 0.5)) + " left";
+    }
+    line.truncate(usableColumns());
+    // Blanks cover what is left of a longer line before.
+    const qsizetype width = line.size();
+    if (width < shownWidth)
+        line += QByteArray(shownWidth - width, ' ');
+    writeStderr('\r' + line);
+    shownWidth = width > shownWidth ? width : shownWidth;
+}
+
+} // namespace tv::cli
