@@ -42,13 +42,15 @@ expect() {
 }
 
 common="--help --program-dir --quiet --store --strict --var --version -h"
-expect "expand export list" trelvane-cli ""
+expect "build check dump expand export list" trelvane-cli ""
 expect "expand export" trelvane-cli e
 expect "$common" trelvane-cli -
 expect "--program-dir" trelvane-cli --pro
 expect "--json" trelvane-cli --store Trelvane.db list --j
 expect "--id" trelvane-cli export --i
 expect "--crlf" trelvane-cli expand --c
+expect "--json" trelvane-cli check --j
+expect "--force" trelvane-cli build deploy --f
 # Files and folders where an argument is one.
 expect "Trelvane.db a.pas b.pas deploy docs dir" trelvane-cli --store ""
 expect "Trelvane.db a.pas b.pas deploy docs dir" trelvane-cli expand -- ""
@@ -60,13 +62,15 @@ expect "deploy docs dir" trelvane-cli export --all --out-dir ""
 expect "deploy docs dir" trelvane-cli export --all --out-dir =
 expect "deploy" trelvane-cli export --all --out-dir = de
 expect "deploy docs dir" trelvane-cli --program-dir ""
+expect "deploy docs dir" trelvane-cli dump --out-dir ""
+expect "deploy docs dir" trelvane-cli build ""
 # A value that is neither: nothing to offer, and no option in its place.
 expect "" trelvane-cli export --id ""
 expect "" trelvane-cli export --mnemocode -
 expect "" trelvane-cli --var ""
 # After a value, the next word is an option or an argument again.
-expect "expand export list" trelvane-cli --store Trelvane.db ""
-expect "expand export list" trelvane-cli --store=Trelvane.db ""
+expect "build check dump expand export list" trelvane-cli --store Trelvane.db ""
+expect "build check dump expand export list" trelvane-cli --store=Trelvane.db ""
 expect "" trelvane-cli list ""
 expect "" trelvane-cli expand -- -
 

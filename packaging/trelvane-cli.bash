@@ -11,6 +11,9 @@ _trelvane_cli_commands=(
     "expand  -o:file --output:file --crlf @file"
     "list    --json"
     "export  --id:word --mnemocode:word --all --out-dir:dir --dry-run --deep --keep-going --json -o:file --output:file --crlf"
+    "check   --json"
+    "dump    --out-dir:dir"
+    "build   -o:file --output:file --force @dir"
 )
 # The options of every command, and the only ones before the command.
 _trelvane_cli_common="--program-dir:dir --store:file --var:word --strict --quiet -h --help --version"
