@@ -8,5 +8,8 @@ namespace tv::cli {
 int RunExpand(const Options& o);
 int RunList(const Options& o);
 int RunExport(const Options& o);
+int RunCheck(const Options& o);
+int RunDump(const Options& o);
+int RunBuild(const Options& o);
 
 } // namespace tv::cli

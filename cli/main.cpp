@@ -38,6 +38,12 @@ int main(int argc, char* argv[]) {
             return RunList(o);
         case Command::Export:
             return RunExport(o);
+        case Command::Check:
+            return RunCheck(o);
+        case Command::Dump:
+            return RunDump(o);
+        case Command::Build:
+            return RunBuild(o);
         case Command::None:
             break;
         }

@@ -58,7 +58,7 @@ const std::vector<OptionRule>& rules() {
         {{"--quiet"}, false, {}, [](Options& o, const QString&) { o.quiet = true; }},
         {{"-o", "--output"},
          true,
-         {C::Expand, C::Export},
+         {C::Expand, C::Export, C::Build},
          [](Options& o, const QString& v) { once(o.out, v, "-o"); }},
         {{"--crlf"},
          false,
@@ -66,7 +66,7 @@ const std::vector<OptionRule>& rules() {
          [](Options& o, const QString&) { o.crlf = true; }},
         {{"--json"},
          false,
-         {C::List, C::Export},
+         {C::List, C::Export, C::Check},
          [](Options& o, const QString&) { o.json = true; }},
         {{"--id"},
          true,
@@ -83,7 +83,7 @@ const std::vector<OptionRule>& rules() {
         {{"--all"}, false, {C::Export}, [](Options& o, const QString&) { o.all = true; }},
         {{"--out-dir"},
          true,
-         {C::Export},
+         {C::Export, C::Dump},
          [](Options& o, const QString& v) { once(o.outDir, v, "--out-dir"); }},
         {{"--dry-run"}, false, {C::Export}, [](Options& o, const QString&) { o.dryRun = true; }},
         {{"--deep"}, false, {C::Export}, [](Options& o, const QString&) { o.deep = true; }},
@@ -91,6 +91,7 @@ const std::vector<OptionRule>& rules() {
          false,
          {C::Export},
          [](Options& o, const QString&) { o.keepGoing = true; }},
+        {{"--force"}, false, {C::Build}, [](Options& o, const QString&) { o.force = true; }},
     };
     return table;
 }
@@ -111,6 +112,12 @@ QString commandName(Command c) {
         return QStringLiteral("list");
     case Command::Export:
         return QStringLiteral("export");
+    case Command::Check:
+        return QStringLiteral("check");
+    case Command::Dump:
+        return QStringLiteral("dump");
+    case Command::Build:
+        return QStringLiteral("build");
     case Command::None:
         break;
     }
@@ -118,7 +125,8 @@ QString commandName(Command c) {
 }
 
 Command commandOf(const QString& word) {
-    for (Command c : {Command::Expand, Command::List, Command::Export})
+    for (Command c : {Command::Expand, Command::List, Command::Export, Command::Check,
+                      Command::Dump, Command::Build})
         if (word == commandName(c))
             return c;
     throw UsageError(QStringLiteral("unknown command \"%1\"").arg(word));
@@ -142,6 +150,15 @@ void checkExport(const Options& o) {
         throw UsageError(QStringLiteral("-o does not go with --all"));
 }
 
+void checkDumpAndBuild(const Options& o) {
+    if (o.command == Command::Dump && !o.outDir)
+        throw UsageError(QStringLiteral("dump needs --out-dir"));
+    if (o.command == Command::Build && !o.buildDir)
+        throw UsageError(QStringLiteral("build needs the folder to build from"));
+    if (o.command == Command::Build && !o.out)
+        throw UsageError(QStringLiteral("build needs -o STORE"));
+}
+
 } // namespace
 
 Options ParseArguments(const QStringList& args) {
@@ -156,6 +173,8 @@ Options ParseArguments(const QStringList& args) {
                 o.command = commandOf(arg);
             else if (o.command == Command::Expand)
                 o.files.append(arg);
+            else if (o.command == Command::Build && !o.buildDir)
+                o.buildDir = arg;
             else
                 throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(arg));
             continue;
@@ -199,6 +218,7 @@ Options ParseArguments(const QStringList& args) {
     }
     if (o.command == Command::Export)
         checkExport(o);
+    checkDumpAndBuild(o);
     return o;
 }
 

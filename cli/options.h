@@ -12,7 +12,7 @@
 
 namespace tv::cli {
 
-enum class Command { None, Expand, List, Export };
+enum class Command { None, Expand, List, Export, Check, Dump, Build };
 
 struct Options {
     Command command = Command::None;
@@ -43,6 +43,10 @@ struct Options {
     bool dryRun = false;
     bool deep = false;
     bool keepGoing = false; // go on after a script that fails, and fail at the end
+
+    // build: the dump folder (STORE is -o), and whether an existing STORE is replaced.
+    std::optional<QString> buildDir;
+    bool force = false;
 };
 
 // A command line the program cannot run; its message says what is wrong.

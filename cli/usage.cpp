@@ -10,6 +10,9 @@ QString UsageText() {
         "                           [--dry-run] [--deep] [--keep-going] [--json] [-o OUT] "
         "[--crlf]\n"
         "                           [OPTION...]\n"
+        "       trelvane-cli check [--json] [OPTION...]\n"
+        "       trelvane-cli dump --out-dir DIR [OPTION...]\n"
+        "       trelvane-cli build DIR -o STORE [--force] [OPTION...]\n"
         "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, --quiet, -h, "
         "--help, --version\n");
 }
@@ -31,6 +34,23 @@ Commands:
   export    The database tab's parse of one script: the libraries that its first uses section
             names are written into the library folder, and the rewritten, expanded script goes
             to standard output.
+  check     Every problem of the store, one line each on standard output ("where: level: what
+            [kind]"), then a summary line on standard error: mnemocode_lc not the lookup's key
+            of mnemocode, references to missing, blank or unnameable libraries, two library
+            rows with one key, libraries in a cycle, its_lib values that look like a library
+            but are not one, rows with an id not above 0, and the window's own messages.
+  dump      The store into the folder DIR (empty, new, or an earlier dump): each script's
+            fs_script exactly as stored in a file of its own, named <mnemocode>.pas (or
+            <id>.pas where the mnemocode cannot name a unique file), and every row's values
+            with their storage classes in DIR/fs_scripts.json, one line per row in id order.
+  build     A new store STORE from the folder DIR that dump wrote (or a manifest written by
+            hand): written to a temporary beside STORE and renamed over it once complete.
+
+Check, dump and build options:
+  --json              check: the findings as one JSON array
+  --out-dir DIR       dump: the folder to write
+  -o STORE            build: the store to make
+  --force             build: replace an existing STORE
 
 Export options:
   --id N              the script of that id

@@ -66,7 +66,10 @@ bool IsPlainFileName(const QString& sMnemo) {
 }
 
 UsesWalk::UsesWalk(LineList* scrText, QString sDir, WalkResult* result, QString script)
-    : scrText_(scrText), sDir_(std::move(sDir)), result_(result), script_(std::move(script)) {}
+    : scrText_(scrText), sDir_(std::move(sDir)), result_(result), script_(std::move(script)) {
+    if (result_)
+        result_->sectionEnd = 0;
+}
 
 QString UsesWalk::next() {
     while (++i_ < scrText_->count()) {
@@ -84,8 +87,11 @@ QString UsesWalk::next() {
 void UsesWalk::endOfLine() {
     if (UpperCase(Sx_) == u"USES")
         inUses_ = true;
-    if (inUses_ && !Sx_.isEmpty() && Sx_.back() == u';')
+    if (inUses_ && !Sx_.isEmpty() && Sx_.back() == u';') {
+        if (result_)
+            result_->sectionEnd = i_ + 1;
         i_ = scrText_->count(); // the section ends here; no later line is read
+    }
 }
 
 void UsesWalk::settle(LibrarySource* Q, const LibraryScript& lib) {

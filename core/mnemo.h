@@ -80,6 +80,9 @@ struct WalkResult {
     std::vector<WrittenFile> files; // in the order written
     std::vector<UnresolvedReference> unresolved;
     std::vector<WalkWarning> warnings;
+    // The 1-based line on which the last walk ended the section; 0 when it read to the last
+    // line. No line after it can change what that walk did.
+    qsizetype sectionEnd = 0;
 };
 
 // "no such library", "blank library" or "refused file name".

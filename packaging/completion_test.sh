@@ -42,7 +42,7 @@ expect() {
 }
 
 common="--help --program-dir --quiet --store --strict --var --version -h"
-expect "expand export list" trelvane-cli ""
+expect "build check dump expand export list" trelvane-cli ""
 expect "expand export" trelvane-cli e
 expect "$common" trelvane-cli -
 expect "--program-dir" trelvane-cli --pro
@@ -65,9 +65,12 @@ expect "" trelvane-cli export --id ""
 expect "" trelvane-cli export --mnemocode -
 expect "" trelvane-cli --var ""
 # After a value, the next word is an option or an argument again.
-expect "expand export list" trelvane-cli --store Trelvane.db ""
-expect "expand export list" trelvane-cli --store=Trelvane.db ""
+expect "build check dump expand export list" trelvane-cli --store Trelvane.db ""
+expect "build check dump expand export list" trelvane-cli --store=Trelvane.db ""
 expect "" trelvane-cli list ""
+expect "--force" trelvane-cli build --f
+expect "deploy docs dir" trelvane-cli build ""
+expect "--keep-going" trelvane-cli export --all --k
 expect "" trelvane-cli expand -- -
 
 # Each command's options, and the commands themselves, against --help: its usage lines name

@@ -5,12 +5,15 @@
 # bash-completion package finds it on first use. It needs nothing from that package.
 
 # One line per command: its name, then its options. An option that takes a value names its
-# kind after a colon: file, dir, or word (anything, nothing to offer). "@file" means the command
-# takes files as arguments.
+# kind after a colon: file, dir, or word (anything, nothing to offer). "@file" ("@dir") means the
+# command takes files (a folder) as arguments.
 _trelvane_cli_commands=(
     "expand  -o:file --output:file --crlf @file"
     "list    --json"
     "export  --id:word --mnemocode:word --all --out-dir:dir --dry-run --deep --keep-going --json -o:file --output:file --crlf"
+    "check   --json"
+    "dump    --out-dir:dir"
+    "build   -o:file --output:file --force @dir"
 )
 # The options of every command, and the only ones before the command.
 _trelvane_cli_common="--program-dir:dir --store:file --var:word --strict --quiet -h --help --version"

@@ -62,6 +62,8 @@ private:
     friend class Query;
     // The keys of the library rows are read on the open handle itself.
     friend class LibraryIndex;
+    // The command line's straight reads of the table, on the open handle too.
+    friend struct ScriptTableAccess;
     sqlite3* handle() const { return db_.get(); }
     // Whether the open handle is inside a transaction (the engine may have ended one itself).
     bool inTransaction() const;

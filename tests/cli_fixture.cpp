@@ -58,6 +58,9 @@ QByteArray UsageLines() {
            "                           [--dry-run] [--deep] [--keep-going] [--json] [-o OUT] "
            "[--crlf]\n"
            "                           [OPTION...]\n"
+           "       trelvane-cli check [--json] [OPTION...]\n"
+           "       trelvane-cli dump --out-dir DIR [OPTION...]\n"
+           "       trelvane-cli build DIR -o STORE [--force] [OPTION...]\n"
            "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, --quiet, -h, "
            "--help, --version\n";
 }

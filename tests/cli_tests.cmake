@@ -5,6 +5,8 @@ trelvane_add_test(NAME cli_tests LIBS store SOURCES
     cli_list_test.cpp
     cli_export_test.cpp
     cli_hostile_test.cpp
+    cli_check_test.cpp
+    cli_dump_build_test.cpp
 )
 target_compile_definitions(cli_tests PRIVATE
     CLI_PATH="$<TARGET_FILE:trelvane-cli>"

@@ -1,0 +1,473 @@
+// trelvane-cli check: every problem of the store that the window would only meet one parse at
+// a time, found in one read of the store.
+
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/manifest.h"
+#include "cli/report.h"
+#include "cli/script_text.h"
+#include "cli/settings.h"
+#include "core/env_vars.h"
+#include "core/error.h"
+#include "core/error_text.h"
+#include "core/mnemo.h"
+#include "core/strings.h"
+#include "core/utf8.h"
+#include "store/script_rows.h"
+#include "store/script_table.h"
+#include "store/single_value.h"
+
+#include <QHash>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+namespace tv::cli {
+namespace {
+
+using store::ScriptColumn;
+using store::StoredRow;
+using store::StoredValue;
+
+struct Finding {
+    const char* kind;
+    bool error;
+    std::optional<StoredValue> id; // none for the store as a whole
+    StoredValue mnemocode;
+    qsizetype line = 0; // 0: not about a line
+    QString reference;  // empty: not about a reference
+    QString detail;
+    qsizetype seq = 0; // the row it concerns, in the table's order; -1 the store, then the keys
+};
+
+// A value as the findings quote it: text in double quotes, numbers as numbers, null, x'..'.
+QString valueText(const StoredValue& v) {
+    switch (v.cls) {
+    case StoredValue::Class::Null:
+        return QStringLiteral("null");
+    case StoredValue::Class::Integer:
+        return QString::number(v.integer);
+    case StoredValue::Class::Real: {
+        char buffer[64];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, v.real).ptr;
+        return QString::fromLatin1(buffer, end - buffer);
+    }
+    case StoredValue::Class::Text:
+        return u'"' + EscapeNonUtf8(v.bytes) + u'"';
+    case StoredValue::Class::Blob:
+        break;
+    }
+    return QStringLiteral("x'") + QString::fromLatin1(v.bytes.toHex()) + u'\'';
+}
+
+QString textOf(const StoredValue& v) {
+    return v.cls == StoredValue::Class::Text ? QString::fromUtf8(v.bytes) : QString();
+}
+
+// Lines of a script walked before the whole of it: uses sections stand near the top.
+constexpr int HeadLines = 16;
+
+// The bytes up to and including the HeadLines-th line break (CR LF, CR or LF); all when fewer.
+qsizetype headEnd(QByteArrayView utf8) {
+    int breaks = 0;
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] != '\r' && utf8[i] != '\n')
+            continue;
+        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
+            ++i;
+        if (++breaks == HeadLines)
+            return i + 1;
+    }
+    return utf8.size();
+}
+
+// Every reference of a script's first uses section, with its line, exactly as the parse meets
+// them: the walk itself runs over the text as the window's pane hands it on, with a source that
+// finds no library and writes nothing, so that it records every reference it resolves.
+class ReferenceLister : public LibrarySource {
+public:
+    ReferenceLister() { vars_.assign(EnvVars_Defaults()); }
+
+    std::vector<UnresolvedReference> references(QByteArrayView utf8) {
+        // The head alone tells all when the walk ends the section there: no later line counts.
+        const qsizetype head = headEnd(utf8);
+        if (head < utf8.size()) {
+            WalkResult walk = walkOver(utf8.first(head));
+            if (walk.sectionEnd > 0)
+                return std::move(walk.unresolved);
+        }
+        return std::move(walkOver(utf8).unresolved);
+    }
+
+    QString loadLibrary(const QString&) override { return QString(); }
+    bool libraryFolderReady(const QString&) override { return true; }
+    std::optional<SavedFile> saveLibrary(const QString&, const LineList&) override {
+        return std::nullopt;
+    }
+
+private:
+    WalkResult walkOver(QByteArrayView utf8) {
+        LineList text;
+        text.setText(StripLineEnds(QString::fromUtf8(utf8), u"\r\n"));
+        WalkResult walk;
+        tarvBase_Main_Script_Mnemo_Prepare(this, &text, &vars_, &walk);
+        return walk;
+    }
+
+    LineList vars_;
+};
+
+// The rows the library lookup finds under one key, the first of them (in the table's order, the
+// row the lookup takes) with what it needs.
+struct Library {
+    QByteArray key;
+    std::vector<StoredValue> ids;
+    StoredValue mnemocode;
+    bool blank = false;
+    std::vector<UnresolvedReference> references; // of its own first uses section
+};
+
+class Checker {
+public:
+    explicit Checker(const QString& storePath) : storePath_(storePath) {}
+
+    void storeProblem(const std::exception_ptr& error) {
+        if (storeFailed_)
+            return;
+        storeFailed_ = true;
+        findings_.push_back({"store",
+                             true,
+                             std::nullopt,
+                             {},
+                             0,
+                             QString(),
+                             ErrorBoxText(error).value_or(QString()),
+                             -1});
+    }
+
+    // Every row in the table's order, in one read: its own fields now; its references once the
+    // keys of every library row are known, so they are held (never the scripts) until then.
+    void readRows(store::Connection& connection) {
+        store::ScanScriptTable(
+            connection,
+            {{ScriptColumn::Id, ScriptColumn::Mnemocode, ScriptColumn::MnemocodeLc,
+              ScriptColumn::ItsLib, ScriptColumn::FsScript},
+             false,
+             false},
+            [&](const StoredRow& row) { checkRow(row); });
+        for (const Pending& p : pending_) {
+            seq_ = p.seq;
+            checkReference(p.id, p.mnemocode, p.ref);
+        }
+        seq_ = rows_;
+        pending_.clear();
+    }
+
+    void checkLibraries() {
+        for (const Library& lib : libraries_) {
+            if (lib.ids.size() < 2)
+                continue;
+            QStringList ids;
+            for (const StoredValue& id : lib.ids)
+                ids << valueText(id);
+            add({"duplicate_key", false, lib.ids.front(), lib.mnemocode, 0, QString(),
+                 QStringLiteral("library rows %1 share the key %2; lookups take %3")
+                     .arg(ids.join(QStringLiteral(", ")),
+                          valueText({StoredValue::Class::Text, 0, 0, lib.key}), ids.front())});
+        }
+        checkCycles();
+    }
+
+    int report(bool json, bool strict) {
+        std::stable_sort(findings_.begin(), findings_.end(),
+                         [](const Finding& a, const Finding& b) { return a.seq < b.seq; });
+        qsizetype errors = 0, warnings = 0;
+        for (const Finding& f : findings_)
+            (f.error ? errors : warnings) += 1;
+        Output out;
+        out.write(json ? jsonText() : humanText());
+        PrintMessage(QStringLiteral("check: %1 error(s), %2 warning(s) in %3 row(s)")
+                         .arg(errors)
+                         .arg(warnings)
+                         .arg(rows_));
+        return errors > 0 || (strict && warnings > 0) ? 1 : 0;
+    }
+
+private:
+    void add(Finding f) {
+        f.seq = seq_;
+        findings_.push_back(std::move(f));
+    }
+
+    // A library row: the first of its key (in the table's order, the one lookups take) keeps
+    // what the references to it and the cycles need.
+    void noteLibrary(const StoredRow& row, std::vector<UnresolvedReference> references) {
+        const StoredValue& key = row.values[2];
+        const StoredValue& mnemocode = row.values[1];
+        // A library that its own key hides, so a missing reference can point at it.
+        if (mnemocode.cls == StoredValue::Class::Text) {
+            const QByteArray right = store::LibraryKey(QString::fromUtf8(mnemocode.bytes)).toUtf8();
+            if (!(key.cls == StoredValue::Class::Text && key.bytes == right) &&
+                !misKeyed_.contains(right))
+                misKeyed_.insert(right, row.values[0]);
+        }
+        if (key.cls != StoredValue::Class::Text)
+            return; // a lookup binds text, which never equals another class
+        if (const auto it = byKey_.constFind(key.bytes); it != byKey_.cend()) {
+            libraries_[std::size_t(*it)].ids.push_back(row.values[0]);
+            return;
+        }
+        byKey_.insert(key.bytes, qsizetype(libraries_.size()));
+        Library lib;
+        lib.key = key.bytes;
+        lib.ids.push_back(row.values[0]);
+        lib.mnemocode = mnemocode;
+        const StoredValue& script = row.values[4];
+        lib.blank =
+            script.cls == StoredValue::Class::Null ||
+            ((script.cls == StoredValue::Class::Text || script.cls == StoredValue::Class::Blob) &&
+             Trim(QString::fromUtf8(script.bytes)).isEmpty());
+        lib.references = std::move(references);
+        libraries_.push_back(std::move(lib));
+    }
+
+    void checkRow(const StoredRow& row) {
+        seq_ = rows_++;
+        const StoredValue& id = row.values[0];
+        const StoredValue& mnemocode = row.values[1];
+        const StoredValue& lc = row.values[2];
+        const StoredValue& its_lib = row.values[3];
+        const bool hidden = store::AsInt64(id.asField()) <= 0;
+        if (hidden)
+            add({"hidden_row", false, id, mnemocode, 0, QString(),
+                 QStringLiteral("id %1 is not above 0: the row is listed, never shown or parsed")
+                     .arg(valueText(id))});
+        checkLowerCase(id, mnemocode, lc);
+        if (!row.library && its_lib.cls != StoredValue::Class::Null &&
+            store::AsBoolean(its_lib.asField()))
+            add({"not_a_library", false, id, mnemocode, 0, QString(),
+                 QStringLiteral("its_lib holds %1 %2: the list shows it as a library, the lookup "
+                                "never finds it as one (a library holds 1)")
+                     .arg(store::StorageClassName(its_lib.cls), valueText(its_lib))});
+        // A hidden row is parsed only when the lookup takes it for a library.
+        std::vector<UnresolvedReference> references;
+        if (!hidden || row.library)
+            references = lister_.references(row.values[4].bytes);
+        for (const UnresolvedReference& ref : references)
+            pending_.push_back({seq_, id, mnemocode, ref});
+        if (row.library)
+            noteLibrary(row, std::move(references));
+    }
+
+    // The key the lookups compute from the mnemocode, as the row should hold it.
+    void checkLowerCase(const StoredValue& id, const StoredValue& mnemocode,
+                        const StoredValue& lc) {
+        std::optional<QByteArray> expected;
+        if (mnemocode.cls == StoredValue::Class::Text)
+            expected = store::LibraryKey(QString::fromUtf8(mnemocode.bytes)).toUtf8();
+        else if (mnemocode.cls == StoredValue::Class::Integer ||
+                 mnemocode.cls == StoredValue::Class::Real)
+            expected = valueText(mnemocode).toUtf8();
+        else if (mnemocode.cls == StoredValue::Class::Blob)
+            return;
+        const bool lcEmpty = lc.cls == StoredValue::Class::Null ||
+                             (lc.cls == StoredValue::Class::Text && lc.bytes.isEmpty());
+        if (!expected ? lcEmpty
+                      : (lc.cls == StoredValue::Class::Text && lc.bytes == *expected) ||
+                            (expected->isEmpty() && lcEmpty))
+            return;
+        const StoredValue should =
+            expected ? StoredValue{StoredValue::Class::Text, 0, 0, *expected} : StoredValue{};
+        add({"lowercase", true, id, mnemocode, 0, QString(),
+             QStringLiteral("mnemocode %1 has mnemocode_lc %2; it should hold %3")
+                 .arg(valueText(mnemocode), valueText(lc), valueText(should))});
+    }
+
+    void checkReference(const StoredValue& id, const StoredValue& mnemocode,
+                        const UnresolvedReference& ref) {
+        const QString quoted = QStringLiteral("${%1}").arg(ref.mnemocode);
+        const QByteArray key = store::LibraryKey(ref.mnemocode).toUtf8();
+        const auto it = byKey_.constFind(key);
+        if (it == byKey_.cend()) {
+            QString detail = QStringLiteral("%1: no library row has the key %2")
+                                 .arg(quoted, valueText({StoredValue::Class::Text, 0, 0, key}));
+            if (const auto hidden = misKeyed_.constFind(key); hidden != misKeyed_.cend())
+                detail += QStringLiteral(" (library row %1 would, were its mnemocode_lc right)")
+                              .arg(valueText(*hidden));
+            add({"missing_library", true, id, mnemocode, ref.line, ref.mnemocode, detail});
+        } else if (libraries_[std::size_t(*it)].blank)
+            add({"blank_library", false, id, mnemocode, ref.line, ref.mnemocode,
+                 QStringLiteral("%1: the library row %2 holds a blank script")
+                     .arg(quoted, valueText(libraries_[std::size_t(*it)].ids.front()))});
+        if (!IsPlainFileName(ref.mnemocode))
+            add({"refused_name", true, id, mnemocode, ref.line, ref.mnemocode,
+                 QStringLiteral("%1: the mnemocode cannot be a file name (it holds a slash, a "
+                                "backslash, a colon or a control character, or is \".\" or "
+                                "\"..\")")
+                     .arg(quoted)});
+    }
+
+    // One cycle for every set of libraries that reach each other, from the one first in the
+    // table, along the shortest way back to it.
+    void checkCycles() {
+        const qsizetype n = qsizetype(libraries_.size());
+        std::vector<std::vector<std::pair<qsizetype, const UnresolvedReference*>>> edges;
+        edges.resize(std::size_t(n));
+        for (qsizetype i = 0; i < n; ++i)
+            for (const UnresolvedReference& ref : libraries_[std::size_t(i)].references) {
+                const auto it = byKey_.constFind(store::LibraryKey(ref.mnemocode).toUtf8());
+                if (it != byKey_.cend())
+                    edges[std::size_t(i)].push_back({*it, &ref});
+            }
+        std::vector<bool> reported(std::size_t(n), false);
+        for (qsizetype start = 0; start < n; ++start) {
+            if (reported[std::size_t(start)])
+                continue;
+            // Breadth first from start, through libraries not yet reported, back to start.
+            std::vector<qsizetype> from(std::size_t(n), -1);
+            std::vector<const UnresolvedReference*> via(std::size_t(n), nullptr);
+            std::vector<qsizetype> queue{start};
+            qsizetype last = -1;
+            const UnresolvedReference* closing = nullptr;
+            for (std::size_t q = 0; q < queue.size() && last < 0; ++q) {
+                const qsizetype at = queue[q];
+                for (const auto& [to, ref] : edges[std::size_t(at)]) {
+                    if (to == start) {
+                        last = at;
+                        closing = ref;
+                        break;
+                    }
+                    if (from[std::size_t(to)] >= 0 || reported[std::size_t(to)])
+                        continue;
+                    from[std::size_t(to)] = at;
+                    via[std::size_t(to)] = ref;
+                    queue.push_back(to);
+                }
+            }
+            if (last < 0)
+                continue;
+            std::vector<qsizetype> path;
+            for (qsizetype at = last; at != start; at = from[std::size_t(at)])
+                path.insert(path.begin(), at);
+            path.insert(path.begin(), start);
+            QStringList names;
+            for (qsizetype at : path) {
+                names << textOf(libraries_[std::size_t(at)].mnemocode);
+                reported[std::size_t(at)] = true;
+            }
+            names << textOf(libraries_[std::size_t(start)].mnemocode);
+            const UnresolvedReference* first =
+                path.size() > 1 ? via[std::size_t(path[1])] : closing;
+            const Library& lib = libraries_[std::size_t(start)];
+            add({"cycle", false, lib.ids.front(), lib.mnemocode, first->line, first->mnemocode,
+                 QStringLiteral("${%1}: libraries reach each other: %2")
+                     .arg(first->mnemocode, names.join(QStringLiteral(" -> ")))});
+        }
+    }
+
+    QByteArray humanText() const {
+        QByteArray out;
+        for (const Finding& f : findings_) {
+            QString where;
+            if (!f.id) {
+                where = storePath_;
+            } else {
+                where = textOf(f.mnemocode) + u'#' + valueText(*f.id);
+                if (f.line > 0)
+                    where += QStringLiteral(":%1").arg(f.line);
+            }
+            out += TerminalText(
+                       where +
+                       (f.error ? QStringLiteral(": error: ") : QStringLiteral(": warning: ")) +
+                       f.detail + QStringLiteral(" [%1]").arg(QLatin1StringView(f.kind)))
+                       .toUtf8() +
+                   '\n';
+        }
+        return out;
+    }
+
+    static void appendValue(QByteArray& out, const StoredValue& v) {
+        if (v.cls == StoredValue::Class::Null)
+            out += "null";
+        else if (v.cls == StoredValue::Class::Integer)
+            out += QByteArray::number(v.integer);
+        else if (v.cls == StoredValue::Class::Text && IsValidUtf8(v.bytes))
+            AppendJsonString(out, v.bytes);
+        else
+            AppendJsonString(out, valueText(v).toUtf8());
+    }
+
+    QByteArray jsonText() const {
+        if (findings_.empty())
+            return "[]\n";
+        QByteArray out = "[\n";
+        for (std::size_t i = 0; i < findings_.size(); ++i) {
+            const Finding& f = findings_[i];
+            out += "{\"kind\": \"";
+            out += f.kind;
+            out += f.error ? "\", \"level\": \"error\", \"id\": "
+                           : "\", \"level\": \"warning\", \"id\": ";
+            appendValue(out, f.id.value_or(StoredValue{}));
+            out += ", \"mnemocode\": ";
+            appendValue(out, f.mnemocode);
+            if (f.line > 0)
+                out += ", \"line\": " + QByteArray::number(f.line);
+            if (!f.reference.isEmpty()) {
+                out += ", \"reference\": ";
+                AppendJsonString(out, f.reference.toUtf8());
+            }
+            out += ", \"detail\": ";
+            AppendJsonString(out, f.detail.toUtf8());
+            out += i + 1 < findings_.size() ? "},\n" : "}\n";
+        }
+        return out + "]\n";
+    }
+
+    QString storePath_;
+    bool storeFailed_ = false;
+    qsizetype rows_ = 0;
+    ReferenceLister lister_;
+    std::vector<Library> libraries_;
+    QHash<QByteArray, qsizetype> byKey_;
+    QHash<QByteArray, StoredValue> misKeyed_; // the key it should have -> the library's id
+    // A reference met in the read, checked once every library row is known.
+    struct Pending {
+        qsizetype seq;
+        StoredValue id;
+        StoredValue mnemocode;
+        UnresolvedReference ref;
+    };
+    std::vector<Pending> pending_;
+    qsizetype seq_ = 0;
+    std::vector<Finding> findings_;
+};
+
+} // namespace
+
+int RunCheck(const Options& o) {
+    StderrNotifier notifier;
+    store::ScriptStore store(&notifier);
+    const QString path = StorePath(o);
+    UseStoreFile(store, path);
+    Checker checker(path);
+    try {
+        // One state of the store for every read below.
+        const store::ScriptStore::Reading reading(store);
+        try {
+            // The list's own statement, fields and messages, with no row to read.
+            store::ReadScriptRows(store.FDConn, QStringLiteral("0"));
+        } catch (const Error&) {
+            checker.storeProblem(std::current_exception());
+        }
+        checker.readRows(store.FDConn);
+        checker.checkLibraries();
+    } catch (const Error&) {
+        // A table that the window refuses may still be read; one that cannot be read ends here.
+        checker.storeProblem(std::current_exception());
+    }
+    return checker.report(o.json, o.strict);
+}
+
+} // namespace tv::cli

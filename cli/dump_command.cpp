@@ -1,0 +1,205 @@
+// trelvane-cli dump: the store as a folder that version control can hold and a review can read:
+// one file per script, exactly as stored, and a manifest of every row's values.
+
+#include "cli/commands.h"
+#include "cli/console.h"
+#include "cli/manifest.h"
+#include "cli/settings.h"
+#include "core/error.h"
+#include "core/folders.h"
+#include "core/mnemo.h"
+#include "core/safe_file.h"
+#include "core/strings.h"
+#include "store/script_table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <array>
+#include <unistd.h>
+
+namespace tv::cli {
+namespace {
+
+using store::ScriptColumn;
+using store::StoredRow;
+using store::StoredValue;
+
+// Longest file name most file systems take, in bytes.
+constexpr qsizetype NameMax = 255;
+
+// The rows of the manifest a folder holds from an earlier dump; nothing for an empty or new
+// folder. Anything else in the way is refused before a byte is written.
+std::vector<ManifestRow> earlierDump(const QString& dir, const QString& given) {
+    const QFileInfo info(dir.chopped(1));
+    if (!info.exists() && !info.isSymLink())
+        return {};
+    if (!info.isDir())
+        throw Error(QStringLiteral("\"%1\" is not a folder").arg(given));
+    const QStringList entries =
+        QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    if (entries.isEmpty())
+        return {};
+    const QString manifest = dir + ManifestName;
+    QFile file(manifest);
+    if (!QFileInfo(manifest).isFile())
+        throw Error(QStringLiteral("\"%1\" is neither empty nor an earlier dump (it holds no %2); "
+                                   "nothing written")
+                        .arg(given, ManifestName));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(
+            QStringLiteral("Cannot open file \"%1\". %2").arg(manifest, file.errorString()));
+    try {
+        return ParseManifest(file.readAll(), manifest);
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("\"%1\" is neither empty nor an earlier dump: %2; nothing "
+                                   "written")
+                        .arg(given, e.message()));
+    }
+}
+
+// The name a script's file would take from its mnemocode, when that can be a file's name.
+std::optional<QString> nameFromMnemocode(const StoredValue& mnemocode) {
+    if (mnemocode.cls != StoredValue::Class::Text)
+        return std::nullopt;
+    const QString name = QString::fromUtf8(mnemocode.bytes);
+    // Blanks at either end, a hidden name or one too long would make a file hard to handle.
+    if (name.toUtf8() != mnemocode.bytes || name.isEmpty() || Trim(name) != name ||
+        name.startsWith(u'.') || !IsPlainFileName(name) ||
+        mnemocode.bytes.size() + ScriptExtension.size() > NameMax)
+        return std::nullopt;
+    return name + ScriptExtension;
+}
+
+// Each script's file: after its mnemocode where that name is unique in the folder ignoring
+// letter case, otherwise after its id ("<id>.pas", then "<id>~2.pas" ... while that is taken).
+void nameFiles(std::vector<ManifestRow>& rows) {
+    QHash<QString, int> uses; // lower-cased name -> rows wanting it
+    std::vector<std::optional<QString>> wanted(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].file)
+            continue;
+        wanted[i] = nameFromMnemocode(*rows[i].value(ScriptColumn::Mnemocode));
+        if (wanted[i])
+            ++uses[LowerCase(*wanted[i])];
+    }
+    QSet<QString> taken;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (wanted[i] && uses.value(LowerCase(*wanted[i])) == 1) {
+            rows[i].file = *wanted[i];
+            taken.insert(LowerCase(*wanted[i]));
+        } else {
+            wanted[i].reset();
+        }
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!rows[i].file || wanted[i])
+            continue;
+        const StoredValue& id = *rows[i].value(ScriptColumn::Id);
+        const QString base = id.cls == StoredValue::Class::Integer
+                                 ? QString::number(id.integer)
+                                 : QStringLiteral("row%1").arg(i + 1);
+        QString name = base + ScriptExtension;
+        for (int n = 2; taken.contains(LowerCase(name)); ++n)
+            name = QStringLiteral("%1~%2%3").arg(base).arg(n).arg(ScriptExtension);
+        taken.insert(LowerCase(name));
+        rows[i].file = name;
+    }
+}
+
+// Writes the file unless it already holds exactly these bytes, so that a dump over an earlier
+// one touches only what changed. Each file is whole or not there.
+void writeIfChanged(const QString& path, const QByteArray& bytes) {
+    QFile existing(path);
+    const QFileInfo info(path);
+    if (info.isFile() && !info.isSymLink() && info.size() == bytes.size() &&
+        existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+        return;
+    WriteFileReplacing(path, bytes);
+}
+
+} // namespace
+
+int RunDump(const Options& o) {
+    const QString given = *o.outDir;
+    QString dir = QDir(given).absolutePath();
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    const std::vector<ManifestRow> earlier = earlierDump(dir, given);
+
+    StderrNotifier notifier;
+    store::ScriptStore store(&notifier);
+    UseStoreFile(store, StorePath(o));
+    // Both reads see one state of the store.
+    const store::ScriptStore::Reading reading(store);
+
+    // The values without the scripts first: the files' names depend on every mnemocode.
+    std::vector<ManifestRow> rows;
+    store::ScanScriptTable(
+        store.FDConn,
+        {{ScriptColumn::Id, ScriptColumn::Npp, ScriptColumn::Mnemocode, ScriptColumn::MnemocodeLc,
+          ScriptColumn::ItsLib, ScriptColumn::FsScriptClass},
+         false,
+         true},
+        [&](const StoredRow& row) {
+            ManifestRow m;
+            for (std::size_t i = 0; i < 5; ++i)
+                m.values.emplace_back(std::array{ScriptColumn::Id, ScriptColumn::Npp,
+                                                 ScriptColumn::Mnemocode, ScriptColumn::MnemocodeLc,
+                                                 ScriptColumn::ItsLib}[i],
+                                      row.values[i]);
+            const StoredValue::Class cls = row.values[5].cls;
+            if (cls == StoredValue::Class::Text || cls == StoredValue::Class::Blob) {
+                m.file = QString();
+                m.blob = cls == StoredValue::Class::Blob;
+            }
+            rows.push_back(std::move(m));
+        });
+    const QStringList others = OtherScriptColumns(store.FDConn);
+    nameFiles(rows);
+
+    if (!Dir_Create(dir))
+        throw Error(QStringLiteral("Cannot create folder \"%1\"").arg(given));
+    // Then the scripts, in the same order, each written as it comes; the flush to disk comes once,
+    // before the manifest (a flush per file would cost more than the whole dump).
+    FlushBatch scripts;
+    std::size_t at = 0;
+    store::ScanScriptTable(store.FDConn, {{ScriptColumn::Id, ScriptColumn::FsScript}, false, true},
+                           [&](const StoredRow& row) {
+                               if (at >= rows.size() ||
+                                   !(row.values[0] == *rows[at].value(ScriptColumn::Id)))
+                                   throw Error(QStringLiteral("the rows of fs_scripts came in "
+                                                              "another order on a second read"));
+                               ManifestRow& m = rows[at++];
+                               if (!m.file) {
+                                   m.values.emplace_back(ScriptColumn::FsScript, row.values[1]);
+                                   return;
+                               }
+                               writeIfChanged(dir + *m.file, row.values[1].bytes);
+                           });
+
+    QByteArray manifest = ManifestHead();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        manifest += ManifestRowLine(rows[i], i + 1 == rows.size());
+    manifest += ManifestTail();
+    scripts.flush(); // the scripts are on disk before the manifest that names them
+    writeIfChanged(dir + ManifestName, manifest);
+    scripts.flush();
+
+    // The earlier dump's files that no row names any more.
+    QSet<QString> named;
+    for (const ManifestRow& m : rows)
+        if (m.file)
+            named.insert(*m.file);
+    for (const ManifestRow& m : earlier)
+        if (m.file && !named.contains(*m.file))
+            ::unlink(QString(dir + *m.file).toUtf8().constData());
+
+    for (const QString& column : others)
+        PrintMessage(QStringLiteral("warning: column %1 of fs_scripts is not dumped").arg(column));
+    return o.strict && !others.isEmpty() ? 1 : 0;
+}
+
+} // namespace tv::cli

@@ -1,0 +1,477 @@
+// trelvane-cli dump and build over real store files and folders: the round trip, the dump
+// folder's layout and manifest, and what each refuses.
+
+#include "tests/cli_fixture.h"
+#include "tests/store_fixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <cmath>
+#include <limits>
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+using namespace tvtest;
+
+namespace {
+
+// A value with its storage class, bound as such.
+struct Value {
+    enum Kind { Null, Int, Real, Text, Blob } kind = Null;
+    qint64 i = 0;
+    double r = 0;
+    QByteArray b;
+};
+Value I(qint64 v) {
+    return {Value::Int, v, 0, {}};
+}
+Value R(double v) {
+    return {Value::Real, 0, v, {}};
+}
+Value T(const QByteArray& v) {
+    return {Value::Text, 0, 0, v};
+}
+Value B(const QByteArray& v) {
+    return {Value::Blob, 0, 0, v};
+}
+const Value N;
+
+struct Row {
+    Value id, npp, mnemocode, its_lib, fs_script, mnemocode_lc;
+};
+
+void bind(sqlite3_stmt* stmt, int index, const Value& v) {
+    switch (v.kind) {
+    case Value::Null:
+        sqlite3_bind_null(stmt, index);
+        break;
+    case Value::Int:
+        sqlite3_bind_int64(stmt, index, v.i);
+        break;
+    case Value::Real:
+        sqlite3_bind_double(stmt, index, v.r);
+        break;
+    case Value::Text:
+        sqlite3_bind_text(stmt, index, v.b.constData(), int(v.b.size()), SQLITE_TRANSIENT);
+        break;
+    case Value::Blob:
+        sqlite3_bind_blob(stmt, index, v.b.constData(), int(v.b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+}
+
+// The standard table with these rows, every value bound with its class.
+void makeRows(const QString& path, const std::vector<Row>& rows) {
+    ExecSql(path, StandardTable);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db,
+                                 "INSERT INTO fs_scripts (id, npp, mnemocode, its_lib, fs_script, "
+                                 "mnemocode_lc) VALUES (?, ?, ?, ?, ?, ?)",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK);
+    for (const Row& r : rows) {
+        const Value* values[] = {&r.id,      &r.npp,       &r.mnemocode,
+                                 &r.its_lib, &r.fs_script, &r.mnemocode_lc};
+        for (int i = 0; i < 6; ++i)
+            bind(stmt, i + 1, *values[i]);
+        EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE) << sqlite3_errmsg(db);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+// Every row in id order, each value as its class and its exact bytes.
+QStringList storedRows(const QString& path) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db,
+                                 "SELECT id, npp, mnemocode, its_lib, fs_script, mnemocode_lc "
+                                 "FROM fs_scripts ORDER BY id",
+                                 -1, &stmt, nullptr),
+              SQLITE_OK);
+    QStringList rows;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QString row;
+        for (int col = 0; col < 6; ++col) {
+            const double real = sqlite3_column_double(stmt, col);
+            switch (sqlite3_column_type(stmt, col)) {
+            case SQLITE_INTEGER:
+                row += QStringLiteral("integer %1|").arg(sqlite3_column_int64(stmt, col));
+                break;
+            case SQLITE_FLOAT:
+                row +=
+                    QStringLiteral("real %1|")
+                        .arg(QByteArray(reinterpret_cast<const char*>(&real), sizeof real).toHex());
+                break;
+            case SQLITE_NULL:
+                row += QStringLiteral("null|");
+                break;
+            default: {
+                const bool text = sqlite3_column_type(stmt, col) == SQLITE_TEXT;
+                const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, col));
+                row += (text ? QStringLiteral("text ") : QStringLiteral("blob ")) +
+                       QByteArray(bytes, sqlite3_column_bytes(stmt, col)).toHex() + u'|';
+            }
+            }
+        }
+        rows << row;
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+// Every file of a folder with its bytes; a folder inside counts with no bytes.
+std::map<QString, QByteArray> folderFiles(const QString& dir) {
+    std::map<QString, QByteArray> files;
+    for (const QString& name : Entries(dir))
+        files[name] = QFileInfo(dir + name).isDir() ? QByteArray() : ReadBytes(dir + name);
+    return files;
+}
+
+CliRun cli(const QStringList& args, const TempFolder& folder) {
+    return RunCli(args, folder.path());
+}
+
+} // namespace
+
+TEST(CliDumpBuild, RoundTripOfEveryStorageClass) {
+    QByteArray big;
+    while (big.size() < (1 << 20))
+        big += "  WriteLn('a line of a big script, ending in CR LF');\r\n";
+    big.truncate(1 << 20);
+    const std::vector<Row> rows = {
+        {I(1), I(1), T("Main"), I(0), T("uses\r\n  '${Dup}';\rlone CR\r\nend.\r\n"), T("main")},
+        {I(2), R(1.5), T("main"), R(0.25), T(""), T("main")},
+        {I(3), T("abc"), T("Dup"), T("true"), T(big), B(QByteArray("\x00\x01", 2))},
+        {I(4), B(QByteArray("\x00\xff", 2)), T("Dup"), B("\x01"), B(QByteArray("\x00z\xff", 3)), N},
+        {I(5), N, N, N, T("no mnemocode"), N},
+        {I(6), R(1e300), T("5"), I(2), T("five"), T("5")},
+        {I(7), I(std::numeric_limits<qint64>::max()), T("../Evil"), I(1), T("evil"), T("../evil")},
+        {I(-7), R(HUGE_VAL), T("\xff\xfe"), I(1), N, T("x")},
+        {I(9), I(-1), T("Отчёт"), I(1), T("отчёт\n"), T("Отчёт")},
+        {I(10), I(2), B("Mn"), I(0), T("blob mnemocode"), T("mn")},
+        {I(11), R(-2.5e-10), T(" Spaced"), R(-HUGE_VAL), T("s"), T("spaced")},
+        {I(12), I(3), T("OnlyCase"), I(0), T("oc"), T("onlycase")},
+    };
+    TempFolder folder;
+    const QString first = folder.file("first.db");
+    makeRows(first, rows);
+
+    const CliRun dump = cli({"dump", "--store", first, "--out-dir", folder.file("dump")}, folder);
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    EXPECT_EQ(dump.out, "");
+    EXPECT_EQ(dump.err, "");
+    // Named after the mnemocode where that is a plain name unique ignoring case, else the id.
+    EXPECT_EQ(Entries(folder.file("dump")).join(u' '),
+              QStringLiteral("1.pas 10.pas 11.pas 2.pas 3.pas 4.pas 5.pas 5~2.pas 7.pas "
+                             "OnlyCase.pas fs_scripts.json Отчёт.pas"));
+    const QString dir = folder.file("dump/");
+    EXPECT_EQ(ReadBytes(dir + "1.pas"), "uses\r\n  '${Dup}';\rlone CR\r\nend.\r\n");
+    EXPECT_EQ(ReadBytes(dir + "2.pas"), "");
+    EXPECT_EQ(ReadBytes(dir + "3.pas"), big);
+    EXPECT_EQ(ReadBytes(dir + "4.pas"), QByteArray("\x00z\xff", 3));
+    EXPECT_EQ(ReadBytes(dir + "5.pas"), "five");
+    EXPECT_EQ(ReadBytes(dir + "5~2.pas"), "no mnemocode");
+
+    const CliRun build =
+        cli({"build", folder.file("dump"), "-o", folder.file("second.db")}, folder);
+    ASSERT_EQ(build.exitCode, 0) << build.err.toStdString();
+    EXPECT_EQ(build.out + build.err, "");
+    EXPECT_EQ(storedRows(folder.file("second.db")), storedRows(first));
+    EXPECT_EQ(storedRows(first).size(), rows.size());
+
+    ASSERT_EQ(cli({"dump", "--store", folder.file("second.db"), "--out-dir", folder.file("again")},
+                  folder)
+                  .exitCode,
+              0);
+    EXPECT_EQ(folderFiles(folder.file("again/")), folderFiles(dir));
+    // What the command line shows of both is the same.
+    for (const QStringList& args : {QStringList{"list"}, QStringList{"check", "--json"}}) {
+        const CliRun a = cli(args + QStringList{"--store", first}, folder);
+        const CliRun b = cli(args + QStringList{"--store", folder.file("second.db")}, folder);
+        EXPECT_EQ(a.out, b.out);
+        EXPECT_EQ(a.exitCode, b.exitCode);
+    }
+
+    // A second dump over the first: the same bytes; a row gone takes its file along, and what
+    // else the folder holds stays.
+    QDir().mkpath(dir + ".git");
+    WriteBytes(dir + ".git/HEAD", "ref");
+    const auto before = folderFiles(dir);
+    ExecSql(first, "DELETE FROM fs_scripts WHERE id = 12");
+    ASSERT_EQ(cli({"dump", "--store", first, "--out-dir", dir}, folder).exitCode, 0);
+    auto after = folderFiles(dir);
+    EXPECT_EQ(after.count("OnlyCase.pas"), 0u);
+    EXPECT_EQ(ReadBytes(dir + ".git/HEAD"), "ref");
+    EXPECT_EQ(after.at("Отчёт.pas"), before.at("Отчёт.pas"));
+    EXPECT_EQ(after.size() + 1, before.size());
+}
+
+TEST(CliDumpBuild, ManifestFormat) {
+    TempFolder folder;
+    makeRows(folder.file("s.db"),
+             {
+                 {I(1), I(1), T("A"), I(1), T("x"), T("a")},
+                 {I(2), R(1.5), T("5"), T("true"), B(QByteArray("\0", 1)), B("\x01")},
+                 {I(3), N, N, N, N, N},
+                 {I(4), R(2.5e300), T("tab\there \"q\""), R(1e-7), T("y"), T("\xff")},
+             });
+    ASSERT_EQ(cli({"dump", "--store", folder.file("s.db"), "--out-dir", folder.file("d")}, folder)
+                  .exitCode,
+              0);
+    EXPECT_EQ(ReadBytes(folder.file("d/fs_scripts.json")).toStdString(),
+              "{\"format\": \"trelvane-fs_scripts 1\",\n"
+              "\"rows\": [\n"
+              "{\"id\": 1, \"npp\": 1, \"mnemocode\": \"A\", \"mnemocode_lc\": \"a\", \"its_lib\": "
+              "1, \"fs_script\": {\"file\": \"A.pas\"}},\n"
+              "{\"id\": 2, \"npp\": 1.5, \"mnemocode\": \"5\", \"mnemocode_lc\": {\"blob\": "
+              "\"01\"}, \"its_lib\": \"true\", \"fs_script\": {\"file\": \"5.pas\", \"class\": "
+              "\"blob\"}},\n"
+              "{\"id\": 3, \"npp\": null, \"mnemocode\": null, \"mnemocode_lc\": null, "
+              "\"its_lib\": null, \"fs_script\": null},\n"
+              "{\"id\": 4, \"npp\": 2.5e+300, \"mnemocode\": \"tab\\there \\\"q\\\"\", "
+              "\"mnemocode_lc\": {\"text_hex\": \"ff\"}, \"its_lib\": 1e-07, \"fs_script\": "
+              "{\"file\": \"4.pas\"}}\n"
+              "]}\n");
+}
+
+TEST(CliDumpBuild, DumpRefusesAFolderInTheWay) {
+    struct Case {
+        const char* name;
+        std::map<QString, QByteArray> in; // below the folder; "out" is the dump folder
+        QByteArray err;
+    };
+    const std::vector<Case> cases = {
+        {"a folder holding something else",
+         {{"out/notes.txt", "mine"}},
+         "trelvane-cli: \"{dir}out\" is neither empty nor an earlier dump (it holds no "
+         "fs_scripts.json); nothing written.\n"},
+        {"a manifest that is none",
+         {{"out/fs_scripts.json", "{}"}, {"out/A.pas", "mine"}},
+         "trelvane-cli: \"{dir}out\" is neither empty nor an earlier dump: "
+         "{dir}out/fs_scripts.json:1: \"format\" must be \"trelvane-fs_scripts 1\"; nothing "
+         "written.\n"},
+        {"a file", {{"out", "mine"}}, "trelvane-cli: \"{dir}out\" is not a folder.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        makeRows(folder.file("s.db"), {{I(1), I(1), T("A"), I(1), T("x"), T("a")}});
+        for (const auto& [path, bytes] : c.in) {
+            QDir().mkpath(QFileInfo(folder.file(path)).path());
+            WriteBytes(folder.file(path), bytes);
+        }
+        const CliRun run =
+            cli({"dump", "--store", folder.file("s.db"), "--out-dir", folder.file("out")}, folder);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.err.toStdString(), Expand(c.err, folder.path()).toStdString());
+        for (const auto& [path, bytes] : c.in)
+            EXPECT_EQ(ReadBytes(folder.file(path)), bytes);
+        if (QFileInfo(folder.file("out")).isDir()) {
+            EXPECT_EQ(Entries(folder.file("out")).size(), qsizetype(c.in.size()));
+        }
+    }
+    // A store that cannot be read: no folder made either.
+    TempFolder folder;
+    const CliRun run =
+        cli({"dump", "--store", folder.file("none.db"), "--out-dir", folder.file("out")}, folder);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err,
+              "trelvane-cli: " + EnginePrefix.toUtf8() + "unable to open database file.\n");
+    EXPECT_FALSE(Exists(folder.file("out")));
+}
+
+TEST(CliDumpBuild, BuildRefusals) {
+    const QByteArray head = "{\"format\": \"trelvane-fs_scripts 1\",\n\"rows\": [\n";
+    const auto manifest = [&](const QByteArray& rows) { return head + rows + "]}\n"; };
+    const QByteArray at = "trelvane-cli: {dir}src/fs_scripts.json:";
+    const QByteArray a =
+        "{\"mnemocode\": \"A\", \"its_lib\": 1, \"fs_script\": {\"file\": \"A.pas\"}}";
+    const QStringList args = {"build", "{dir}src", "-o", "{dir}out.db"};
+    const std::vector<CliCase> cases = {
+        {"no manifest",
+         args,
+         {{"src/A.pas", "x"}},
+         {},
+         1,
+         "",
+         "trelvane-cli: Cannot open file \"{dir}src/fs_scripts.json\". No such file or "
+         "directory.\n",
+         {{"*", "src"}}},
+        {"not JSON",
+         args,
+         {{"src/fs_scripts.json", manifest("{\"mnemocode\": \"A\" \"its_lib\": 1}\n")}},
+         {},
+         1,
+         "",
+         at + "3: expected \"}\"\n",
+         {{"*", "src"}}},
+        {"another format",
+         args,
+         {{"src/fs_scripts.json", "{\"format\": \"x\", \"rows\": []}"}},
+         {},
+         1,
+         "",
+         at + "1: \"format\" must be \"trelvane-fs_scripts 1\"\n",
+         {{"*", "src"}}},
+        {"a missing file, after a row that went in",
+         args,
+         {{"src/fs_scripts.json",
+           manifest(a + ",\n{\"mnemocode\": \"B\", \"its_lib\": 1, \"fs_script\": {\"file\": "
+                        "\"B.pas\"}}\n")},
+          {"src/A.pas", "x"}},
+         {},
+         1,
+         "",
+         at + "4: Cannot open file \"{dir}src/B.pas\". No such file or directory.\n",
+         {{"*", "src"}}},
+        {"a repeated id",
+         args,
+         {{"src/fs_scripts.json",
+           manifest("{\"id\": 3, \"mnemocode\": \"A\", \"its_lib\": 1, \"fs_script\": null},\n"
+                    "{\"id\": 3, \"mnemocode\": \"B\", \"its_lib\": 1, \"fs_script\": null}\n")}},
+         {},
+         1,
+         "",
+         at + "4: id 3 repeats the id of line 3.\n",
+         {{"*", "src"}}},
+        {"a text that npp would turn into an integer",
+         args,
+         {{"src/fs_scripts.json",
+           manifest("{\"npp\": \"5\", \"mnemocode\": \"A\", \"its_lib\": 1, \"fs_script\": "
+                    "null}\n")}},
+         {},
+         1,
+         "",
+         at + "3: npp: the column cannot hold the text \"5\" (it would become integer)\n",
+         {{"*", "src"}}},
+        {"an integer that mnemocode would turn into text",
+         args,
+         {{"src/fs_scripts.json",
+           manifest("{\"mnemocode\": 5, \"its_lib\": 1, \"fs_script\": null}\n")}},
+         {},
+         1,
+         "",
+         at + "3: mnemocode: the column cannot hold the integer 5 (it would become text)\n",
+         {{"*", "src"}}},
+        {"an id that is no integer",
+         args,
+         {{"src/fs_scripts.json",
+           manifest("{\"id\": \"x\", \"mnemocode\": \"A\", \"its_lib\": 1, \"fs_script\": "
+                    "null}\n")}},
+         {},
+         1,
+         "",
+         at + "3: id: the column cannot hold the text \"x\"\n",
+         {{"*", "src"}}},
+        {"a column the table has not",
+         args,
+         {{"src/fs_scripts.json",
+           manifest("{\"mnemocode\": \"A\", \"title\": 1, \"its_lib\": 1, \"fs_script\": "
+                    "null}\n")}},
+         {},
+         1,
+         "",
+         at + "3: unknown column \"title\"\n",
+         {{"*", "src"}}},
+        {"a file outside the folder",
+         args,
+         {{"src/fs_scripts.json",
+           manifest("{\"mnemocode\": \"A\", \"its_lib\": 1, \"fs_script\": {\"file\": "
+                    "\"../A.pas\"}}\n")}},
+         {},
+         1,
+         "",
+         at + "3: fs_script: \"file\" takes the plain name of a file in the folder.\n",
+         {{"*", "src"}}},
+        {"a row without its_lib",
+         args,
+         {{"src/fs_scripts.json", manifest("{\"mnemocode\": \"A\", \"fs_script\": null}\n")}},
+         {},
+         1,
+         "",
+         at + "3: the row gives no its_lib.\n",
+         {{"*", "src"}}},
+        {"an existing store without --force",
+         args,
+         {{"src/fs_scripts.json", manifest(a + "\n")}, {"src/A.pas", "x"}, {"out.db", "old"}},
+         {},
+         1,
+         "",
+         "trelvane-cli: \"{dir}out.db\" exists; give --force to replace it.\n",
+         {{"*", "out.db\nsrc"}, {"out.db", "old"}}},
+        {"no -o",
+         {"build", "{dir}src"},
+         {},
+         {},
+         2,
+         "",
+         "trelvane-cli: build needs -o STORE\n" + UsageLines(),
+         {{"*", ""}}},
+    };
+    RunCliCases(cases);
+}
+
+// A manifest written by hand: no ids, keys or npp; the ids follow the largest given one.
+TEST(CliDumpBuild, BuildFromAHandWrittenManifest) {
+    TempFolder folder;
+    QDir().mkpath(folder.file("src"));
+    WriteBytes(folder.file("src/fs_scripts.json"),
+               "{\"format\": \"trelvane-fs_scripts 1\", \"rows\": [\n"
+               "  {\"mnemocode\": \"Отчёт\", \"its_lib\": 1,\n"
+               "   \"fs_script\": {\"file\": \"report.pas\"}},\n"
+               "  {\"id\": 5, \"mnemocode\": \"Main\", \"its_lib\": 0,\n"
+               "   \"fs_script\": \"uses\\n  '${ОТЧЁТ}';\\n\"},\n"
+               "  {\"mnemocode\": \"Last\", \"its_lib\": 0, \"fs_script\": null}\n"
+               "]}\n");
+    WriteBytes(folder.file("src/report.pas"), "unit body\r\n");
+    WriteBytes(folder.file("out.db"), "old");
+    const CliRun run =
+        cli({"build", folder.file("src"), "-o", folder.file("out.db"), "--force"}, folder);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(Entries(folder.path()).join(u' '), QStringLiteral("out.db src"));
+    EXPECT_EQ(cli({"list", "--store", folder.file("out.db")}, folder).out,
+              QStringLiteral("npp\tmnemocode\tits_lib\tid\n"
+                             "\tMain\tFalse\t5\n"
+                             "\tОтчёт\tTrue\t6\n"
+                             "\tLast\tFalse\t7\n")
+                  .toUtf8());
+    const CliRun check = cli({"check", "--store", folder.file("out.db")}, folder);
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_EQ(check.out, "");
+}
+
+// A build that a file-size limit stops part way leaves neither a store nor its temporary.
+TEST(CliDumpBuild, InterruptedBuildLeavesNothing) {
+    TempFolder folder;
+    QDir().mkpath(folder.file("src"));
+    QByteArray rows;
+    const QByteArray script(64 * 1024, 'x');
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray name = "S" + QByteArray::number(i);
+        rows += "{\"mnemocode\": \"" + name + "\", \"its_lib\": 0, \"fs_script\": {\"file\": \"" +
+                name + ".pas\"}}" + (i < 39 ? ",\n" : "\n");
+        WriteBytes(folder.file("src/" + name + ".pas"), script);
+    }
+    WriteBytes(folder.file("src/fs_scripts.json"),
+               "{\"format\": \"trelvane-fs_scripts 1\",\n\"rows\": [\n" + rows + "]}\n");
+    QProcess child;
+    child.setWorkingDirectory(folder.path());
+    child.setChildProcessModifier([] {
+        const rlimit limit{512 * 1024, 512 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    child.start(CliPath(), {"build", folder.file("src"), "-o", folder.file("out.db")});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 1);
+    EXPECT_TRUE(child.readAllStandardError().startsWith("trelvane-cli: " + EnginePrefix.toUtf8()));
+    EXPECT_EQ(Entries(folder.path()).join(u' '), QStringLiteral("src"));
+}
