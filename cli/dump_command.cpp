@@ -18,7 +18,6 @@
 #include <QHash>
 #include <QSet>
 #include <array>
-#include <optional>
 #include <unistd.h>
 
 namespace tv::cli {
@@ -163,9 +162,9 @@ int RunDump(const Options& o) {
 
     if (!Dir_Create(dir))
         throw Error(QStringLiteral("Cannot create folder \"%1\"").arg(given));
-    // Then the scripts, in the same order, each written as it comes; one flush for all of them
-    // (a flush per file would cost more than the whole dump), before the manifest.
-    std::optional<FlushBatch> batch(std::in_place);
+    // Then the scripts, in the same order, each written as it comes; the flush to disk comes once,
+    // before the manifest (a flush per file would cost more than the whole dump).
+    FlushBatch scripts;
     std::size_t at = 0;
     store::ScanScriptTable(store.FDConn, {{ScriptColumn::Id, ScriptColumn::FsScript}, false, true},
                            [&](const StoredRow& row) {
@@ -185,9 +184,9 @@ int RunDump(const Options& o) {
     for (std::size_t i = 0; i < rows.size(); ++i)
         manifest += ManifestRowLine(rows[i], i + 1 == rows.size());
     manifest += ManifestTail();
-    batch->flush();
-    batch.reset();
+    scripts.flush(); // the scripts are on disk before the manifest that names them
     writeIfChanged(dir + ManifestName, manifest);
+    scripts.flush();
 
     // The earlier dump's files that no row names any more.
     QSet<QString> named;

@@ -163,10 +163,9 @@ int RunExport(const Options& o) {
     qsizetype failed = 0;
     Progress progress(o);
     if (o.all && progress.enabled())
-        progress.start(store::DB_Table_Field_AsString(&store.qTMP, QStringLiteral("fs_scripts"),
-                                                      QStringLiteral("count(*)"), AllFilter,
-                                                      QStringLiteral("0"), QString(), true, {},
-                                                      &notifier)
+        progress.start(store::DB_Table_Field_AsString(
+                           &store.qTMP, QStringLiteral("fs_scripts"), QStringLiteral("count(*)"),
+                           AllFilter, QStringLiteral("0"), QString(), true, {}, &notifier)
                            .toLongLong());
     for (store::ScriptListRow row; rows.next(row);) {
         ExportRecord& record = records.emplace_back();

@@ -72,6 +72,9 @@ expect "" trelvane-cli --var ""
 expect "build check dump expand export list" trelvane-cli --store Trelvane.db ""
 expect "build check dump expand export list" trelvane-cli --store=Trelvane.db ""
 expect "" trelvane-cli list ""
+expect "--force" trelvane-cli build --f
+expect "deploy docs dir" trelvane-cli build ""
+expect "--keep-going" trelvane-cli export --all --k
 expect "" trelvane-cli expand -- -
 
 # Each command's options, and the commands themselves, against --help: its usage lines name

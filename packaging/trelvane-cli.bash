@@ -5,8 +5,8 @@
 # bash-completion package finds it on first use. It needs nothing from that package.
 
 # One line per command: its name, then its options. An option that takes a value names its
-# kind after a colon: file, dir, or word (anything, nothing to offer). "@file" means the command
-# takes files as arguments.
+# kind after a colon: file, dir, or word (anything, nothing to offer). "@file" ("@dir") means the
+# command takes files (a folder) as arguments.
 _trelvane_cli_commands=(
     "expand  -o:file --output:file --crlf @file"
     "list    --json"

@@ -309,9 +309,8 @@ TEST_F(LibraryIndexTest, AReadTransactionLetsAReadOnlyConnectionUseTheKeys) {
         }
         EXPECT_FALSE(store->findIndexed("  ", true)); // blank: nothing to look up at all
         // The shared lock keeps writers out of a rollback-journal store until the end.
-        EXPECT_NE(RunShell(dbPath, "UPDATE fs_scripts SET fs_script = 'new' WHERE id = 16")
-                      .exitCode,
-                  0);
+        EXPECT_NE(
+            RunShell(dbPath, "UPDATE fs_scripts SET fs_script = 'new' WHERE id = 16").exitCode, 0);
     }
     EXPECT_FALSE(store->libraryIndex().ready());
     EXPECT_EQ(RunShell(dbPath, "UPDATE fs_scripts SET fs_script = 'new' WHERE id = 16").exitCode,
