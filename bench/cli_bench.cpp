@@ -16,6 +16,7 @@
 #include "bench/bench_store.h"
 #include "bench/realistic_store.h"
 #include "bench/script_text.h"
+#include "bench/shell.h"
 #include "bench/spread.h"
 #include "core/safe_file.h"
 
@@ -68,19 +69,8 @@ void measure(Cost& best, const std::function<void()>& f) {
     best.cpu = std::min(best.cpu, childCpu() - cpu0);
 }
 
-void run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::exit(1);
-    }
-}
-
-std::string quoted(const QString& s) {
-    std::string out = "'";
-    out += s.toStdString();
-    out += '\'';
-    return out;
-}
+using bench::Quoted;
+using bench::Run;
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -101,24 +91,24 @@ void benchExpand(const QString& cli, const QString& dir) {
     }
     std::string vars;
     for (const QString& v : bench::ScriptVars)
-        vars += " --var " + quoted(v);
+        vars += " --var " + Quoted(v);
     // Into a file through standard output, as perl writes: -o would add the fsync of a safe write.
     const std::string ours =
-        quoted(cli) + " expand " + quoted(in) + vars + " > " + quoted(dir + "/ours.txt");
+        Quoted(cli) + " expand " + Quoted(in) + vars + " > " + Quoted(dir + "/ours.txt");
     const std::string perl =
         "perl -CSD -pe 's/[\\x00-\\x20]+\\z//; "
         "s/\\$\\(app_dir\\)/\\/home\\/user\\/programs\\/trelvane\\//gi; "
         "s/\\$\\(scr_dir\\)/FS\\//gi; s/\\$\\(lib_dir\\)/library-of-scripts\\//gi; "
         "$_ .= \"\\n\"' " +
-        quoted(in) + " > " + quoted(dir + "/perl.txt");
-    const std::string cat = "cat " + quoted(in) + " > /dev/null";
+        Quoted(in) + " > " + Quoted(dir + "/perl.txt");
+    const std::string cat = "cat " + Quoted(in) + " > /dev/null";
 
     Cost tCat, tOurs, tPerl;
-    run(cat); // the file in the page cache for every contender alike
+    Run(cat); // the file in the page cache for every contender alike
     for (int round = 0; round < 5; ++round) {
-        measure(tCat, [&] { run(cat); });
-        measure(tOurs, [&] { run(ours); });
-        measure(tPerl, [&] { run(perl); });
+        measure(tCat, [&] { Run(cat); });
+        measure(tOurs, [&] { Run(ours); });
+        measure(tPerl, [&] { Run(perl); });
     }
     if (readFile(dir + "/ours.txt") != readFile(dir + "/perl.txt")) {
         std::fprintf(stderr, "expand: outputs of trelvane-cli and perl differ\n");
@@ -213,7 +203,7 @@ long medianPeak(const std::vector<std::string>& argv) {
 void benchList(const QString& cli, const QString& dir) {
     const QString db = dir + "/list.db";
     bench::BuildRealisticStore(db, 100000);
-    run("cat " + quoted(db) + " > /dev/null");
+    Run("cat " + Quoted(db) + " > /dev/null");
     const std::vector<std::string> ours = {str(cli), "list",          "--store",
                                            str(db),  "--program-dir", str(dir)};
     const std::vector<std::string> shell = {
@@ -343,7 +333,7 @@ void benchExportAll(const QString& cli, const QString& dir, int rows, int rounds
     const QString deploy = program + "/deploy", floor = program + "/floor";
     const std::vector<std::string> ours = {str(cli),    "export",        "--all",     "--out-dir",
                                            str(deploy), "--program-dir", str(program)};
-    run("cat " + quoted(db) + " > /dev/null");
+    Run("cat " + Quoted(db) + " > /dev/null");
     std::vector<double> tOurs, tFloor, cOurs, cFloor;
     std::vector<double> peaks;
     int oursFiles = 0, floorFiles = 0;

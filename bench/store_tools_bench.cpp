@@ -12,6 +12,7 @@
 
 #include "bench/bench_store.h"
 #include "bench/realistic_store.h"
+#include "bench/shell.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,19 +38,8 @@ double timed(const std::function<void()>& f) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::exit(1);
-    }
-}
-
-std::string quoted(const QString& s) {
-    std::string out = "'";
-    out += s.toStdString();
-    out += '\'';
-    return out;
-}
+using bench::Quoted;
+using bench::Run;
 
 // Every twentieth row a library; every script's uses section names two libraries, a library's
 // only libraries numbered below its own (so the one cycle is the first library's use of itself).
@@ -143,10 +133,10 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString db = dir.path() + "/Trelvane.db";
     makeStore(db, rows);
-    const std::string check = quoted(cli) + " check --store " + quoted(db) + " > /dev/null 2>&1";
+    const std::string check = Quoted(cli) + " check --store " + Quoted(db) + " > /dev/null 2>&1";
     const QString out = dir.path() + "/dump";
     const std::string dump =
-        quoted(cli) + " dump --store " + quoted(db) + " --out-dir " + quoted(out);
+        Quoted(cli) + " dump --store " + Quoted(db) + " --out-dir " + Quoted(out);
     const QString floorOut = dir.path() + "/floor";
 
     // Once before measuring, so every contender meets the file in the page cache.
@@ -177,7 +167,7 @@ int main(int argc, char** argv) {
                     std::exit(1);
             }));
         QDir(out).removeRecursively();
-        dumps.seconds.push_back(timed([&] { run(dump); }));
+        dumps.seconds.push_back(timed([&] { Run(dump); }));
     }
     std::printf("check and dump, %d rows (one in twenty a library, scripts of 20 to 200 lines "
                 "naming two libraries), %.0f MB store; medians of 5 alternating rounds (fastest "

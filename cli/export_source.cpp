@@ -115,10 +115,7 @@ LibraryScript ExportSource::resolveDeep(const QString& sMnemo, LibraryScript lib
     while (!open_.empty()) {
         Open& current = open_.back();
         if (finished) {
-            const size_t before = record_ ? record_->files.size() : 0;
-            current.walk->settle(this, *finished);
-            if (record_ && record_->files.size() > before)
-                current.direct.push_back(record_->files.back());
+            settle(current, *finished);
             finished.reset();
         }
         const QString ref = current.walk->next();
@@ -145,12 +142,16 @@ LibraryScript ExportSource::resolveDeep(const QString& sMnemo, LibraryScript lib
                 continue; // its user settles it once it is resolved
             }
         }
-        const size_t before = record_ ? record_->files.size() : 0;
-        current.walk->settle(this, child);
-        if (record_ && record_->files.size() > before)
-            current.direct.push_back(record_->files.back());
+        settle(current, child);
     }
     return std::move(*finished);
+}
+
+void ExportSource::settle(Open& library, const LibraryScript& lib) {
+    const size_t before = record_ ? record_->files.size() : 0;
+    library.walk->settle(this, lib);
+    if (record_ && record_->files.size() > before)
+        library.direct.push_back(record_->files.back());
 }
 
 void ExportSource::open(const QString& sMnemo, LibraryScript lib) {

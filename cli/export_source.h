@@ -83,8 +83,10 @@ private:
 
     LibraryScript lookUp(const QString& sMnemo);
     LibraryScript resolveDeep(const QString& sMnemo, LibraryScript lib);
-    // Opens the walk of lib's own section; false when nothing in it needs resolving.
+    // Opens the walk of lib's own section.
     void open(const QString& sMnemo, LibraryScript lib);
+    // Settles the reference library's walk stands at with lib, noting the file it wrote.
+    void settle(Open& library, const LibraryScript& lib);
     // The cycle that a reference to key from the innermost open library closes, by name.
     QString cycleText(const QString& key, const QString& sMnemo) const;
     // Whether the record lists path already.

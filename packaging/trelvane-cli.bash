@@ -34,10 +34,10 @@ _trelvane_cli_paths() {
 # The kind of value the option $1 takes among the specs $2 (file, dir or word); fails when it
 # takes none or is unknown.
 _trelvane_cli_value_kind() {
-    local spec
-    for spec in $2; do
-        if [[ $spec == "$1":* ]]; then
-            echo "${spec#*:}"
+    local item
+    for item in $2; do
+        if [[ $item == "$1":* ]]; then
+            echo "${item#*:}"
             return 0
         fi
     done
@@ -59,7 +59,7 @@ _trelvane_cli() {
     fi
 
     # The command, the options it takes, its operands' kind, whether "--" has ended the options.
-    local command= options=$_trelvane_cli_common operands= ended=0 i word entry spec
+    local command= options=$_trelvane_cli_common operands= ended=0 i word entry item
     for ((i = 1; i <= last; i++)); do
         word=${COMP_WORDS[i]}
         if ((ended == 0)) && [[ $word == -- ]]; then
@@ -78,11 +78,11 @@ _trelvane_cli() {
             command=$word
             for entry in "${_trelvane_cli_commands[@]}"; do
                 [[ ${entry%% *} == "$command" ]] || continue
-                for spec in ${entry#* }; do
-                    if [[ $spec == @* ]]; then
-                        operands=${spec#@}
+                for item in ${entry#* }; do
+                    if [[ $item == @* ]]; then
+                        operands=${item#@}
                     else
-                        options+=" $spec"
+                        options+=" $item"
                     fi
                 done
             done
@@ -96,8 +96,8 @@ _trelvane_cli() {
         [[ $kind == file || $kind == dir ]] && _trelvane_cli_paths "$kind" "$cur"
     elif ((ended == 0)) && [[ $cur == -* ]]; then
         local names=
-        for spec in $options; do
-            names+=" ${spec%%:*}"
+        for item in $options; do
+            names+=" ${item%%:*}"
         done
         mapfile -t COMPREPLY < <(compgen -W "$names" -- "$cur")
     elif [[ -z $command ]]; then
