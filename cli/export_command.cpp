@@ -2,7 +2,6 @@
 
 #include "cli/commands.h"
 #include "cli/console.h"
-#include "cli/export_source.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/script_text.h"
@@ -10,9 +9,9 @@
 #include "core/env_vars.h"
 #include "core/error.h"
 #include "core/error_text.h"
-#include "core/expansion.h"
 #include "core/folders.h"
 #include "core/safe_file.h"
+#include "core/stored_parse.h"
 #include "core/strings.h"
 #include "store/script_rows.h"
 
@@ -22,9 +21,6 @@
 
 namespace tv::cli {
 namespace {
-
-const QString FolderMessage =
-    QStringLiteral("Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД");
 
 // --all: every script with a real id that the library lookup would not find ("its_lib = 1" is
 // the lookup's own test; IS NOT 1 also takes a null result).
@@ -56,23 +52,15 @@ store::ScriptRowReader selectRows(store::ScriptStore& store, const Options& o) {
 
 class Exporter {
 public:
-    Exporter(store::ScriptStore& store, StderrNotifier& notifier, const LineList& vars,
-             const Options& o)
-        : files_(o.dryRun), source_(store, notifier, vars, {o.deep, o.dryRun}, files_), vars_(vars),
-          o_(o) {}
+    Exporter(store::ScriptStore& store, const LineList& vars, const Options& o)
+        : parser_(store, vars, {o.deep, o.dryRun}), vars_(vars), o_(o) {}
 
-    // The walk and the expansion over one script's lines, as the parse button runs them, into
-    // record (which keeps what was done when an error is raised part way).
+    // The parse of one script, as the parse button runs it, into record (which keeps what was
+    // done when an error is raised part way).
     void run(const store::ScriptListRow& row, ExportRecord& record) {
         record.walk.script = row.mnemocode;
-        source_.setRecord(&record.walk);
-        struct Release {
-            ExportSource& source;
-            ~Release() { source.setRecord(nullptr); }
-        } release{source_};
         script_.setText(StripLineEnds(row.fs_script, u"\r\n"));
-        tarvBase_Main_Script_Mnemo_Prepare(&source_, &script_, &vars_, &record.walk);
-        tarvBase_Main_Script_EnvVars_Prepare(&script_, &vars_);
+        parser_.parse(script_, record.walk);
         if (o_.strict) {
             for (WalkWarning& w : LeftoverMacros(script_.text(), vars_, row.mnemocode))
                 record.walk.warnings.push_back(std::move(w));
@@ -80,11 +68,10 @@ public:
     }
 
     const LineList& script() const { return script_; }
-    RunFiles& files() { return files_; }
+    RunFiles& files() { return parser_.files(); }
 
 private:
-    RunFiles files_;
-    ExportSource source_;
+    StoredScriptParser parser_;
     const LineList& vars_;
     const Options& o_;
     LineList script_;
@@ -151,12 +138,12 @@ int RunExport(const Options& o) {
     store::ScriptRowReader rows = selectRows(store, o);
     const QString dir = o.all ? outFolder(o) : QString();
     // The parse button's test, before any script: the message box's text, with no full stop.
-    if (!o.dryRun && !DirExists(DirName_from_List_EnvVars(&vars))) {
-        PrintMessage(FolderMessage);
+    if (const std::optional<QString> missing = MissingLibraryFolder(vars); missing && !o.dryRun) {
+        PrintMessage(*missing);
         return 1;
     }
 
-    Exporter exporter(store, notifier, vars, o);
+    Exporter exporter(store, vars, o);
     std::vector<ExportRecord> records;
     QSet<QString> taken;
     qsizetype warnings = 0;

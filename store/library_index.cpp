@@ -81,8 +81,7 @@ void LibraryIndex::build(sqlite3* db) {
     state_ = State::Ready;
 }
 
-std::optional<LibraryIndex::Hit> LibraryIndex::find(Connection& connection, const QString& ScrMnemo,
-                                                    bool withId) {
+std::optional<LibraryScript> LibraryIndex::find(Connection& connection, const QString& ScrMnemo) {
     const QString key = LibraryKey(ScrMnemo);
     // The engine converts a key of unpaired surrogates its own way: only the statement knows.
     if (key.isEmpty() || !QStringView(key).isValidUtf16())
@@ -94,7 +93,7 @@ std::optional<LibraryIndex::Hit> LibraryIndex::find(Connection& connection, cons
         build(connection.handle());
     if (state_ != State::Ready)
         return std::nullopt;
-    Hit hit;
+    LibraryScript hit;
     const auto row = rows_.constFind(key.toUtf8());
     if (row == rows_.cend())
         return hit;
@@ -103,8 +102,7 @@ std::optional<LibraryIndex::Hit> LibraryIndex::find(Connection& connection, cons
         return std::nullopt;
     hit.found = true;
     hit.text = *std::move(text);
-    if (withId)
-        hit.id = readId(row.value());
+    hit.id = readId(row.value()).value_or(0);
     return hit;
 }
 

@@ -3,6 +3,7 @@
 // The library lookup of the uses-section walk answered from one narrow pass over the keys of
 // the library rows, instead of one scan of the whole table per reference.
 
+#include "core/mnemo.h"
 #include "store/connection.h"
 #include "store/rowid_table.h"
 
@@ -20,22 +21,15 @@ namespace tv::store {
 // the owner clears the index when that ends.
 class LibraryIndex {
 public:
-    // A library row found by its key, or the lack of one.
-    struct Hit {
-        bool found = false;
-        QString text;             // the trimmed fs_script; empty when none was found
-        std::optional<qint64> id; // the row's id column, when asked for and an integer
-    };
-
     // What FS_LoadFromDB(Q, ScrMnemo, true) finds: the trimmed fs_script of a row with the
     // lower-cased key, read by its row id, or no row, with no statement at all, when no library
-    // row has the key; when withId, also the row's id column (the value "select id" would read)
-    // when it holds an integer. Reads the keys at the first call after clear(). Nullopt when
+    // row has the key; with the row's id column (the value "select id" would read) when it holds
+    // an integer, else 0. Reads the keys at the first call after clear(). Nullopt when
     // the index cannot prove the statement's answer, so the statement itself must run: a blank
     // key, a key of unpaired surrogates, a key column that does not compare text byte for byte
     // (a collation other than BINARY, an affinity other than TEXT, a store not in UTF-8), a
     // table without row ids, a connection not yet open, or any failure of the engine.
-    std::optional<Hit> find(Connection& connection, const QString& ScrMnemo, bool withId);
+    std::optional<LibraryScript> find(Connection& connection, const QString& ScrMnemo);
 
     // Forgets the keys; the next find reads them anew.
     void clear();

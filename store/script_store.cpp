@@ -53,18 +53,25 @@ ScriptStore::ScriptStore(Notifier* notifier)
 }
 
 QString ScriptStore::loadLibrary(const QString& sMnemo) {
-    if (std::optional<LibraryIndex::Hit> hit = findIndexed(sMnemo, false))
-        return std::move(hit->text);
-    return FS_LoadFromDB(&qTMP, sMnemo, true, notifier_);
+    return findLibrary(sMnemo).text;
 }
 
-std::optional<LibraryIndex::Hit> ScriptStore::findIndexed(const QString& sMnemo, bool withId) {
+LibraryScript ScriptStore::findLibrary(const QString& sMnemo) {
+    if (std::optional<LibraryScript> hit = findIndexed(sMnemo))
+        return *std::move(hit);
+    LibraryScript lib;
+    lib.text = FS_LoadFromDB(&qTMP, sMnemo, true, notifier_);
+    lib.found = !lib.text.isEmpty();
+    return lib;
+}
+
+std::optional<LibraryScript> ScriptStore::findIndexed(const QString& sMnemo) {
     // A visit of the list holds the store's exclusive lock, and a read transaction its shared
     // lock, so the keys read at their start stay true. Outside both, a read-only connection
     // shares the file with writers, so only the statement is sure.
     if (!FDConn.reading() && !(qScr.active() && !FDConn.readOnly()))
         return std::nullopt;
-    return libraries_.find(FDConn, sMnemo, withId);
+    return libraries_.find(FDConn, sMnemo);
 }
 
 ScriptStore::Reading::Reading(ScriptStore& store) : store_(store) {

@@ -42,10 +42,15 @@ public:
     // statement runs, with its message and error.
     QString loadLibrary(const QString& sMnemo) override;
 
-    // The lookup answered from the keys, with the row's id when withId; nothing where the keys
-    // cannot answer for the statement (no visit of the list or read transaction holds them, or
-    // the index cannot prove the answer), so the statements must run.
-    std::optional<LibraryIndex::Hit> findIndexed(const QString& sMnemo, bool withId);
+    // The same lookup with the row it came from, the one every parse makes: from the keys, the
+    // row's id and whether a row matched at all (a blank library is not a missing one); where
+    // the statement runs instead, its text, found when not empty, and no id.
+    LibraryScript findLibrary(const QString& sMnemo) override;
+
+    // The lookup answered from the keys; nothing where the keys cannot answer for the statement
+    // (no visit of the list or read transaction holds them, or the index cannot prove the
+    // answer), so the statement must run.
+    std::optional<LibraryScript> findIndexed(const QString& sMnemo);
 
     // A read transaction on FDConn for as long as it lives (see Connection::beginReading): the
     // keys read at the first lookup answer every lookup until it ends.

@@ -84,17 +84,4 @@ QString FS_LoadFromDB(Query* Q, const QString& ScrMnemo, bool ItsLibOnly, Notifi
                                    notifier);
 }
 
-std::optional<qint64> FS_IdFromDB(Query* Q, const QString& ScrMnemo, bool ItsLibOnly,
-                                  Notifier* notifier) {
-    const auto filter = mnemoFilter(ScrMnemo, ItsLibOnly);
-    if (!filter)
-        return std::nullopt;
-    const QString id = DB_Table_Field_AsString(Q, QStringLiteral("fs_scripts"),
-                                               QStringLiteral("id"), filter->sFilter, QString(),
-                                               QString(), true, filter->params, notifier);
-    if (id.isEmpty())
-        return std::nullopt;
-    return id.toLongLong();
-}
-
 } // namespace tv::store

@@ -7,7 +7,6 @@
 
 #include <QList>
 #include <QString>
-#include <optional>
 #include <utility>
 
 namespace tv::store {
@@ -31,11 +30,5 @@ QString LibraryKey(const QString& ScrMnemo);
 // (and whose its_lib is 1 when ItsLibOnly), or empty. The mnemocode is only ever a bound value.
 // A blank ScrMnemo runs nothing. Raises what DB_Table_Field_AsString raises.
 QString FS_LoadFromDB(Query* Q, const QString& ScrMnemo, bool ItsLibOnly, Notifier* notifier);
-
-// The id of the first row that the same condition as FS_LoadFromDB's finds, in a statement of its
-// own (the engine scans both alike, so it is the row whose text FS_LoadFromDB reads); nothing
-// when no row matches or ScrMnemo is blank. Raises what DB_Table_Field_AsString raises.
-std::optional<qint64> FS_IdFromDB(Query* Q, const QString& ScrMnemo, bool ItsLibOnly,
-                                  Notifier* notifier);
 
 } // namespace tv::store

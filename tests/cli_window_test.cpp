@@ -6,7 +6,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -20,6 +24,40 @@ std::map<QString, QByteArray> takeLibraryFiles(const QString& libDir) {
         QFile::remove(libDir + name);
     }
     return files;
+}
+
+// The fields of each entry of a --json record's list, as text, for comparing with the window's.
+std::vector<QStringList> entries(const QJsonObject& record, const char* list,
+                                 std::initializer_list<const char*> keys) {
+    std::vector<QStringList> rows;
+    for (const QJsonValue& entry : record[list].toArray()) {
+        QStringList fields;
+        for (const char* key : keys)
+            fields << entry[key].toVariant().toString();
+        rows.push_back(fields);
+    }
+    return rows;
+}
+
+// The window's record in the same form.
+std::vector<QStringList> filesOf(const tv::WalkResult& walk) {
+    std::vector<QStringList> rows;
+    for (const tv::WrittenFile& f : walk.files)
+        rows.push_back({f.path, QString::number(f.bytes), QString::number(f.libraryId), f.mnemocode,
+                        f.earlier ? "true" : "false"});
+    return rows;
+}
+std::vector<QStringList> unresolvedOf(const tv::WalkResult& walk) {
+    std::vector<QStringList> rows;
+    for (const tv::UnresolvedReference& u : walk.unresolved)
+        rows.push_back({u.script, QString::number(u.line), u.mnemocode, tv::UnresolvedText(u.why)});
+    return rows;
+}
+std::vector<QStringList> warningsOf(const tv::WalkResult& walk) {
+    std::vector<QStringList> rows;
+    for (const tv::WalkWarning& w : walk.warnings)
+        rows.push_back({w.script, QString::number(w.line), w.mnemocode, w.text});
+    return rows;
 }
 
 class CliAndWindow : public tvtest::DbTabTest {};
@@ -104,4 +142,46 @@ TEST_F(CliAndWindow, TheSameOrderAndLibraryRowsWhateverTheIndexes) {
         tvtest::RunCli({"export", "--id", "3", "--program-dir", folder.path()}, folder.path());
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(takeLibraryFiles(libDir), windowFiles);
+}
+
+// Each parse gives one record, whoever runs it: the files with their library rows' ids, every
+// reference left without a file and why, and the warnings, in the order met.
+TEST_F(CliAndWindow, TheSameRecordAndResultText) {
+    makeStore({
+        {1, "Lib", 1, "unit L;"},
+        {2, "Blank", 1, "   "},
+        {3, "Main", 0,
+         "uses\r\n  '${lib}',\r\n  '${ Lib }',\r\n  '${Nope}',\r\n  '${Blank}',\r\n  "
+         "'${a/b}',\r\n  '$(App_Dir)x.pas';\r\nbegin end."},
+        {4, "Plain", 0, "begin end."},
+    });
+    clickTab(1);
+    ASSERT_EQ(model()->rowCount(), 4);
+    for (int row : {3, 2}) {
+        SCOPED_TRACE(cellText(row, 1).toStdString());
+        clickCell(row, 0);
+        pressParse();
+        settle();
+        ASSERT_TRUE(notifier.errors.isEmpty()) << notifier.errors.join("\n").toStdString();
+        const tv::WalkResult windowRecord = window->lastParse();
+        const QStringList windowLines = result();
+        const auto windowFiles = takeLibraryFiles(libDir);
+
+        const tvtest::CliRun run = tvtest::RunCli(
+            {"export", "--id", cellText(row, 3), "--json", "--program-dir", folder.path()},
+            folder.path());
+        EXPECT_EQ(run.exitCode, 0);
+        const QJsonObject cliRecord = QJsonDocument::fromJson(run.out).object();
+        EXPECT_EQ(entries(cliRecord, "files",
+                          {"path", "bytes", "library_id", "mnemocode", "already_written"}),
+                  filesOf(windowRecord));
+        EXPECT_EQ(entries(cliRecord, "unresolved", {"script", "line", "mnemocode", "why"}),
+                  unresolvedOf(windowRecord));
+        EXPECT_EQ(entries(cliRecord, "warnings", {"script", "line", "mnemocode", "text"}),
+                  warningsOf(windowRecord));
+        EXPECT_EQ(cliRecord["text"].toString(), windowLines.join(u'\n') + u'\n');
+        EXPECT_EQ(takeLibraryFiles(libDir), windowFiles);
+    }
+    EXPECT_EQ(window->lastParse().unresolved.size(), 3u);
+    EXPECT_EQ(window->lastParse().warnings.size(), 1u);
 }

@@ -45,6 +45,16 @@ protected:
     QString statement(const QString& key) {
         return FS_LoadFromDB(&store->qTMP, key, true, &notifier);
     }
+    // The id of the row the lookup statement reads, by the same condition in a statement of
+    // its own; nothing when no row matches.
+    std::optional<qint64> idStatement(const QString& key) {
+        const QString id = tv::store::DB_Table_Field_AsString(
+            &store->qTMP, "fs_scripts", "id", "mnemocode_lc = :mnemocode_lc and its_lib = 1",
+            QString(), QString(), true, {{"mnemocode_lc", tv::store::LibraryKey(key)}}, &notifier);
+        if (id.isEmpty())
+            return std::nullopt;
+        return id.toLongLong();
+    }
 };
 
 // Every row a lookup has to judge: duplicate keys, keys of other types, its_lib in its stored
@@ -290,24 +300,23 @@ TEST_F(LibraryIndexTest, AReadOnlyConnectionRunsTheStatements) {
 // keys too: with the row and its id, as the lookup statement and the id statement would, and
 // with what a writer commits meanwhile unseen by both.
 TEST_F(LibraryIndexTest, AReadTransactionLetsAReadOnlyConnectionUseTheKeys) {
-    using tv::store::FS_IdFromDB;
     makeStore();
     ExecSql(dbPath, MixedRows);
     store->FDConn.setReadOnly(true);
-    EXPECT_FALSE(store->findIndexed("dup", true));
+    EXPECT_FALSE(store->findIndexed("dup"));
     {
         const tv::store::ScriptStore::Reading reading(*store);
         EXPECT_EQ(statement("one"), "its_lib 1"); // connects: the keys are read on an open file
         for (const QString key : {"Dup", "42", "blob", "one", "MIXED", "БИБЛ", "nullscript",
                                   "blank", "trim", "O'Brien", "missing", "two"}) {
-            const auto hit = store->findIndexed(key, true);
+            const auto hit = store->findIndexed(key);
             ASSERT_TRUE(hit) << key.toStdString();
             EXPECT_EQ(hit->text, statement(key)) << key.toStdString();
-            EXPECT_EQ(hit->id, FS_IdFromDB(&store->qTMP, key, true, &notifier))
-                << key.toStdString();
-            EXPECT_EQ(hit->found, hit->id.has_value()) << key.toStdString();
+            const std::optional<qint64> id = idStatement(key);
+            EXPECT_EQ(hit->id, id.value_or(0)) << key.toStdString();
+            EXPECT_EQ(hit->found, id.has_value()) << key.toStdString();
         }
-        EXPECT_FALSE(store->findIndexed("  ", true)); // blank: nothing to look up at all
+        EXPECT_FALSE(store->findIndexed("  ")); // blank: nothing to look up at all
         // The shared lock keeps writers out of a rollback-journal store until the end.
         EXPECT_NE(
             RunShell(dbPath, "UPDATE fs_scripts SET fs_script = 'new' WHERE id = 16").exitCode, 0);
@@ -327,8 +336,8 @@ TEST_F(LibraryIndexTest, AReadTransactionOnAWalStoreKeepsItsOwnState) {
     {
         const tv::store::ScriptStore::Reading reading(*store);
         EXPECT_EQ(statement("lib_b"), "text B");
-        ASSERT_TRUE(store->findIndexed("lib_b", false));
-        EXPECT_EQ(store->findIndexed("lib_b", false)->text, "text B");
+        ASSERT_TRUE(store->findIndexed("lib_b"));
+        EXPECT_EQ(store->findIndexed("lib_b")->text, "text B");
         // A writer commits meanwhile; both ways of looking up still see the state read first.
         ASSERT_EQ(RunShell(dbPath, "UPDATE fs_scripts SET fs_script = 'changed'; INSERT INTO "
                                    "fs_scripts (npp, mnemocode, its_lib, fs_script, mnemocode_lc) "
@@ -336,13 +345,13 @@ TEST_F(LibraryIndexTest, AReadTransactionOnAWalStoreKeepsItsOwnState) {
                       .exitCode,
                   0);
         for (const char* key : {"lib_a", "lib_b", "lib_c"}) {
-            EXPECT_EQ(store->findIndexed(key, false)->text, statement(key)) << key;
+            EXPECT_EQ(store->findIndexed(key)->text, statement(key)) << key;
         }
         EXPECT_EQ(statement("lib_a"), "text A");
         EXPECT_EQ(statement("lib_c"), "");
     }
     const tv::store::ScriptStore::Reading again(*store);
-    ASSERT_TRUE(store->findIndexed("lib_c", false));
-    EXPECT_EQ(store->findIndexed("lib_c", false)->text, "text C");
-    EXPECT_EQ(store->findIndexed("lib_a", false)->text, "changed");
+    ASSERT_TRUE(store->findIndexed("lib_c"));
+    EXPECT_EQ(store->findIndexed("lib_c")->text, "text C");
+    EXPECT_EQ(store->findIndexed("lib_a")->text, "changed");
 }

@@ -2,8 +2,8 @@
 
 #include "core/env_vars.h"
 #include "core/expansion.h"
-#include "core/mnemo.h"
 #include "core/safe_file.h"
+#include "core/stored_parse.h"
 #include "core/unresolved_marks.h"
 #include "ui/app_title.h"
 #include "ui/boxes.h"
@@ -163,32 +163,28 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     QCoreApplication::processEvents(); // the window repaints before the work
     exportReport_->reset();
     dbTab_.fsSyntaxMemo4->clear();
-    if (!DirExists(DirName_from_List_EnvVars(&filesTab_.Memo_EV->lines()))) {
-        notifier_->showMessage(
-            QStringLiteral("Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД"), -1,
-            -1);
+    const LineList& vars = filesTab_.Memo_EV->lines();
+    if (const std::optional<QString> missing = MissingLibraryFolder(vars)) {
+        notifier_->showMessage(*missing, -1, -1);
         return;
     }
     if (store_.qScr.fieldByName(u"id").asInteger() <= 0)
         return;
     const OverrideCursor wait(Qt::WaitCursor);
-    WalkResult walked;
-    // What the walk wrote is reported even when an error stops it: those files stay.
-    const auto report = qScopeGuard([&] {
-        exportReport_->showWritten(walked.files,
-                                   DirName_from_List_EnvVars(&filesTab_.Memo_EV->lines()));
-    });
+    lastParse_ = WalkResult();
+    lastParse_.script = store_.qScr.fieldByName(u"mnemocode").asString();
+    // What the parse wrote is reported even when an error stops it: those files stay.
+    const auto report = qScopeGuard(
+        [&] { exportReport_->showWritten(lastParse_.files, DirName_from_List_EnvVars(&vars)); });
     {
         ResultHandoff::Parse parse(handoff_, dbTab_.fsSyntaxMemo4, dbTab_.fsSyntaxMemo3->text());
         // The library files reach the disk together, in one flush, before the result shows.
         FlushBatch flushes;
-        tarvBase_Main_Script_Mnemo_Prepare(&store_, &parse.lines(), &filesTab_.Memo_EV->lines(),
-                                           &walked);
+        StoredScriptParser(store_, vars).parse(parse.lines(), lastParse_);
         flushes.flush();
-        tarvBase_Main_Script_EnvVars_Prepare(&parse.lines(), &filesTab_.Memo_EV->lines());
     } // the result pane has the result now
-    dbTab_.fsSyntaxMemo4->marks()->show(UnresolvedMarks(dbTab_.fsSyntaxMemo4->lines().lines(),
-                                                        &walked, &filesTab_.Memo_EV->lines()));
+    dbTab_.fsSyntaxMemo4->marks()->show(
+        UnresolvedMarks(dbTab_.fsSyntaxMemo4->lines().lines(), &lastParse_, &vars));
 }
 
 void TfMain::FDConnBeforeConnect(store::Connection& Sender) {

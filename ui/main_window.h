@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/folders.h"
+#include "core/mnemo.h"
 #include "core/notifier.h"
 #include "store/script_store.h"
 #include "ui/db_tab.h"
@@ -36,6 +37,8 @@ public:
     Notifier& notifier() { return *notifier_; }
     // The connection and the queries of the database tab.
     store::ScriptStore& scriptStore() { return store_; }
+    // What the last parse of a stored script wrote, left unresolved and warned about.
+    const WalkResult& lastParse() const { return lastParse_; }
 
     // Handlers of the window's elements, each run through run() by its event.
     void FormCreate();
@@ -100,6 +103,7 @@ private:
     FilesTab filesTab_;
     DbTab dbTab_;
     ExportReport* exportReport_ = nullptr;
+    WalkResult lastParse_;
 };
 
 } // namespace tv

@@ -1,0 +1,42 @@
+#pragma once
+
+// The files one parse, or one command-line run of many parses, writes.
+
+#include "core/line_list.h"
+#include "core/mnemo.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+
+namespace tv {
+
+// The files of one run, written as LineList::saveToFile writes them, or under dryRun only
+// counted. A file that this run already wrote with the same bytes is not written again: the
+// libraries that many scripts name are written once. A script's result and a library never
+// share a file: the second of them to come is refused before anything is written.
+class RunFiles {
+public:
+    enum class Role { Library, Script };
+
+    explicit RunFiles(bool dryRun) : dryRun_(dryRun) {}
+    // What the file holds. Raises what LineList::saveToFile raises, and an error when the file
+    // is one this run wrote in the other role.
+    SavedFile save(const QString& path, const LineList& lines, Role role, const QString& name);
+
+private:
+    struct Written {
+        QByteArray digest; // of the bytes this run last wrote there; empty when unknown
+        Role role;
+        QString name; // the library or script that wrote it
+    };
+
+    // The path with its folder's links resolved, so that two names of one file are one key.
+    QString key(const QString& path);
+
+    bool dryRun_;
+    QHash<QString, QString> folders_; // folder as named -> as resolved
+    QHash<QString, Written> written_; // key -> what this run wrote there
+};
+
+} // namespace tv

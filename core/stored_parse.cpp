@@ -1,0 +1,56 @@
+#include "core/stored_parse.h"
+
+#include "core/env_vars.h"
+#include "core/expansion.h"
+#include "core/folders.h"
+
+#include <QFileInfo>
+#include <QScopeGuard>
+
+namespace tv {
+
+std::optional<QString> MissingLibraryFolder(const LineList& vars) {
+    if (DirExists(DirName_from_List_EnvVars(&vars)))
+        return std::nullopt;
+    return QStringLiteral("Ошибка! Не найдена папка для выгрузки библиотечных скриптов из БД");
+}
+
+StoredScriptParser::StoredScriptParser(LibrarySource& store, const LineList& vars,
+                                       StoredParseMode mode)
+    : vars_(vars), files_(mode.dryRun), source_(store, files_, mode.dryRun) {
+    if (mode.deep)
+        deep_.emplace(source_, vars_);
+}
+
+void StoredScriptParser::parse(LineList& script, WalkResult& record) {
+    LibrarySource* source = &source_;
+    if (deep_) {
+        deep_->setRecord(&record);
+        source = &*deep_;
+    }
+    const auto release = qScopeGuard([this] {
+        if (deep_)
+            deep_->setRecord(nullptr);
+    });
+    tarvBase_Main_Script_Mnemo_Prepare(source, &script, &vars_, &record);
+    tarvBase_Main_Script_EnvVars_Prepare(&script, &vars_);
+}
+
+QString StoredScriptParser::Source::loadLibrary(const QString& sMnemo) {
+    return store_.loadLibrary(sMnemo);
+}
+
+LibraryScript StoredScriptParser::Source::findLibrary(const QString& sMnemo) {
+    return store_.findLibrary(sMnemo);
+}
+
+bool StoredScriptParser::Source::libraryFolderReady(const QString& sDir) {
+    return dryRun_ || LibrarySource::libraryFolderReady(sDir);
+}
+
+std::optional<SavedFile> StoredScriptParser::Source::saveLibrary(const QString& path,
+                                                                 const LineList& lines) {
+    return files_.save(path, lines, RunFiles::Role::Library, QFileInfo(path).completeBaseName());
+}
+
+} // namespace tv

@@ -1,0 +1,70 @@
+#pragma once
+
+// The parse of a script kept in the store, as the database tab's button and trelvane-cli export
+// both run it: the library folder must be there; the script's first uses section is resolved
+// through the store's lookups, each library it names written into that folder; then the path
+// macros of the result are expanded.
+
+#include "core/deep_libraries.h"
+#include "core/line_list.h"
+#include "core/mnemo.h"
+#include "core/run_files.h"
+
+#include <QString>
+#include <optional>
+
+namespace tv {
+
+// The message shown, once and before any script is parsed, when the library folder that vars
+// name is not there; nothing when it is.
+std::optional<QString> MissingLibraryFolder(const LineList& vars);
+
+// How a run of parses writes.
+struct StoredParseMode {
+    bool deep = false;   // each library's own uses section resolved before its file is written
+    bool dryRun = false; // nothing written, the library folder need not be there
+};
+
+// Parses stored scripts, one or many in one run: a library file the run has written with the same
+// bytes is not written again, and a script's result written through files() never shares a file
+// with a library.
+class StoredScriptParser {
+public:
+    // store looks libraries up (its loadLibrary and findLibrary); store and vars must outlive the
+    // parser.
+    StoredScriptParser(LibrarySource& store, const LineList& vars, StoredParseMode mode = {});
+
+    // Rewrites script (a stored script's lines) in place: its first uses section resolved, then
+    // its path macros expanded from vars. What was written, left unresolved or warned about is
+    // appended to record as it goes, under the name record.script, and stays there when an error
+    // stops the parse part way: the files written before it are then in place. The files reach
+    // the disk with the caller's FlushBatch.
+    void parse(LineList& script, WalkResult& record);
+
+    // The run's files, for the results the caller writes.
+    RunFiles& files() { return files_; }
+
+private:
+    // The store's lookups, the run's writes.
+    class Source : public LibrarySource {
+    public:
+        Source(LibrarySource& store, RunFiles& files, bool dryRun)
+            : store_(store), files_(files), dryRun_(dryRun) {}
+        QString loadLibrary(const QString& sMnemo) override;
+        LibraryScript findLibrary(const QString& sMnemo) override;
+        bool libraryFolderReady(const QString& sDir) override;
+        std::optional<SavedFile> saveLibrary(const QString& path, const LineList& lines) override;
+
+    private:
+        LibrarySource& store_;
+        RunFiles& files_;
+        bool dryRun_;
+    };
+
+    const LineList& vars_;
+    RunFiles files_;
+    Source source_;
+    std::optional<DeepLibraries> deep_;
+};
+
+} // namespace tv
