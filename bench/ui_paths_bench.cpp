@@ -6,7 +6,9 @@
 //   - the database tab's parse of a uses section of 10,000 entries against the resolution
 //     through the library keys and the expansion alone (no window), the same files written
 //     plainly and one syncfs, on the same store (medians with their spread, alternating runs);
-//   - switching to the database tab (first script shown) on a store of 10,000 rows.
+//   - switching to the database tab (first script shown) and back on a store of 10,000 rows,
+//     against the keyed sort alone: one narrow pass over the keys and their sort.
+// Every figure is a median of alternating runs of it and its floor, with its spread.
 // Run offscreen: QT_QPA_PLATFORM=offscreen bin/ui_paths_bench [--database]  (--database: the
 // database parse alone)
 
@@ -18,8 +20,11 @@
 #include "core/mnemo.h"
 #include "core/save_encoding.h"
 #include "store/script_store.h"
+#include "store/sorted_keys.h"
+
 #include "ui/editor_pane.h"
 #include "ui/main_window.h"
+#include <sqlite3.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -64,29 +69,63 @@ struct Measure {
     double addedMiB = 0;
 };
 
-// Best of `runs`; memory is the peak added above what was resident before the run.
-Measure measure(int runs, const std::function<void()>& run) {
-    Measure best{1e9, 1e9};
-    for (int i = 0; i < runs; ++i) {
-        QCoreApplication::processEvents();
-        const double before = statusMiB("VmRSS:");
-        resetPeak();
-        const auto t0 = Clock::now();
-        run();
-        QCoreApplication::processEvents();
-        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-        best.seconds = std::min(best.seconds, seconds);
-        best.addedMiB = std::min(best.addedMiB, statusMiB("VmHWM:") - before);
-    }
-    return best;
+// One run; memory is the peak added above what was resident before it.
+Measure measure(const std::function<void()>& run) {
+    QCoreApplication::processEvents();
+    const double before = statusMiB("VmRSS:");
+    resetPeak();
+    const auto t0 = Clock::now();
+    run();
+    QCoreApplication::processEvents();
+    return {std::chrono::duration<double>(Clock::now() - t0).count(), statusMiB("VmHWM:") - before};
 }
 
-void report(const char* what, const Measure& ours, const Measure& floor, bool memory) {
-    std::printf("%-44s %9.1f ms  floor %9.1f ms  ratio %.2f\n", what, ours.seconds * 1e3,
-                floor.seconds * 1e3, ours.seconds / floor.seconds);
-    if (memory)
-        std::printf("%-44s %9.1f MiB floor %9.1f MiB ratio %.2f\n", "  peak memory added",
-                    ours.addedMiB, floor.addedMiB, ours.addedMiB / floor.addedMiB);
+struct Runs {
+    std::vector<double> seconds;
+    std::vector<double> addedMiB;
+};
+
+// ours and floor, `rounds` times each, alternating (which goes first alternates too); prepare
+// runs before every run, unmeasured.
+std::pair<Runs, Runs> alternate(
+    int rounds, const std::function<void()>& ours, const std::function<void()>& floor,
+    const std::function<void()>& prepare = [] {}) {
+    std::pair<Runs, Runs> runs;
+    for (int round = 0; round < rounds; ++round) {
+        for (int turn = 0; turn < 2; ++turn) {
+            const bool oursTurn = (round + turn) % 2 == 0;
+            prepare();
+            const Measure m = measure(oursTurn ? ours : floor);
+            Runs& into = oursTurn ? runs.first : runs.second;
+            into.seconds.push_back(m.seconds);
+            into.addedMiB.push_back(m.addedMiB);
+        }
+    }
+    return runs;
+}
+
+// Medians with their spread, the floor first, and the ratio of the medians.
+void report(const QString& what, const QString& floorWhat, const std::pair<Runs, Runs>& runs,
+            bool memory, const char* target) {
+    const auto line = [](const QString& label, const bench::Spread& s, double scale,
+                         const char* unit) {
+        std::printf("  %-68s %s %s\n", qPrintable(label),
+                    qPrintable(bench::SpreadText(s, scale, 1)), unit);
+    };
+    const int rounds = int(runs.first.seconds.size());
+    std::printf("%s: median [lowest-highest] of %d alternating runs\n", qPrintable(what), rounds);
+    const bench::Spread fs = bench::SpreadOf(runs.second.seconds);
+    const bench::Spread os = bench::SpreadOf(runs.first.seconds);
+    line("floor: " + floorWhat, fs, 1e3, "ms");
+    line("ours", os, 1e3, "ms");
+    std::printf("  ratio of medians %.2f (target %s)\n", os.median / fs.median, target);
+    if (!memory)
+        return;
+    const bench::Spread fm = bench::SpreadOf(runs.second.addedMiB);
+    const bench::Spread om = bench::SpreadOf(runs.first.addedMiB);
+    line("peak memory added, floor", fm, 1, "MiB");
+    line("peak memory added, ours", om, 1, "MiB");
+    std::printf("  ratio of medians %.2f\n", om.median / fm.median);
 }
 
 QString bigScript(qsizetype bytes) {
@@ -130,16 +169,18 @@ void fileSystemParse() {
     auto* button = child<QAbstractButton>(window, "SpeedButton1");
     auto* vars = &child<tv::ReadOnlyMemo>(window, "Memo_EV")->lines();
 
-    const Measure ours = measure(3, [&] { button->click(); });
-    const Measure floor = measure(3, [&] {
+    const auto ours = [&] { button->click(); };
+    const auto floor = [&] {
         const QString expanded = tv::tarvBase_Main_Script_EnvVars_Prepare(text, vars);
         QsciScintilla plain;
         plain.setUtf8(true);
         plain.setText(expanded);
         plain.show();
         QCoreApplication::processEvents();
-    });
-    report("file-system parse, 10 MiB", ours, floor, true);
+    };
+    report("file-system parse, 10 MiB, click to result shown",
+           "the expansion + a plain editor loading the result", alternate(5, ours, floor), true,
+           "<= 1.5");
 }
 
 // One run in a fresh process, so no heap freed by an earlier run is reused: prints the peak
@@ -169,8 +210,7 @@ int fileSystemParseChild(const QString& what) {
             QCoreApplication::processEvents();
         };
     }
-    const Measure m = measure(1, run);
-    std::printf("%.1f\n", m.addedMiB);
+    std::printf("%.1f\n", measure(run).addedMiB);
     return 0;
 }
 
@@ -187,11 +227,11 @@ void fileSystemParseFreshProcesses(int runs) {
         ours.push_back(childMiB("ours"));
         floor.push_back(childMiB("floor"));
     }
-    std::sort(ours.begin(), ours.end());
-    std::sort(floor.begin(), floor.end());
-    const double a = ours[ours.size() / 2], b = floor[floor.size() / 2];
-    std::printf("%-44s %9.1f MiB floor %9.1f MiB ratio %.2f (median of %d fresh processes each)\n",
-                "  peak memory added, fresh processes", a, b, a / b, runs);
+    const bench::Spread o = bench::SpreadOf(ours), f = bench::SpreadOf(floor);
+    std::printf("  peak memory added, fresh processes, median [lowest-highest] of %d each: ours "
+                "%s MiB, floor %s MiB, ratio of medians %.2f\n",
+                runs, qPrintable(bench::SpreadText(o, 1, 1)),
+                qPrintable(bench::SpreadText(f, 1, 1)), o.median / f.median);
 }
 
 // The resolution's floor: the walk answered from the library keys (a read transaction holds
@@ -248,32 +288,17 @@ void databaseParse(int entries, int rounds) {
     child<QTabWidget>(window, "pcMain")->setCurrentIndex(1);
     QCoreApplication::processEvents();
     auto* button = child<QAbstractButton>(window, "sbFS_Parsing_from_DB");
-    std::vector<double> ours, floor;
-    for (int round = 0; round < rounds; ++round) {
-        for (int turn = 0; turn < 2; ++turn) {
-            // Both write new files, with nothing of the last run left to write back.
-            QDir(folder + "FS/lib").removeRecursively();
-            QDir().mkpath(folder + "FS/lib");
-            ::sync();
-            const bool oursTurn = (round + turn) % 2 == 0;
-            const Measure m = measure(1, [&] {
-                if (oursTurn)
-                    button->click();
-                else
-                    floorRun();
-            });
-            (oursTurn ? ours : floor).push_back(m.seconds);
-        }
-    }
-    const bench::Spread o = bench::SpreadOf(ours), f = bench::SpreadOf(floor);
-    std::printf("database parse, %d uses entries, ms: median [lowest-highest] of %d alternating "
-                "runs\n",
-                entries, rounds);
-    std::printf("  floor: the walk through the library keys + plain writes + one syncfs  %s\n",
-                qPrintable(bench::SpreadText(f, 1e3, 1)));
-    std::printf("  the window's parse, click to result shown                         %s\n",
-                qPrintable(bench::SpreadText(o, 1e3, 1)));
-    std::printf("  ratio of medians %.2f (target <= 1.5)\n", o.median / f.median);
+    report(QStringLiteral("database parse, %1 uses entries, click to result shown").arg(entries),
+           "the walk through the library keys + plain writes + one syncfs",
+           alternate(
+               rounds, [&] { button->click(); }, floorRun,
+               [&] {
+                   // Both write new files, with nothing of the last run left to write back.
+                   QDir(folder + "FS/lib").removeRecursively();
+                   QDir().mkpath(folder + "FS/lib");
+                   ::sync();
+               }),
+           false, "<= 1.5");
 }
 
 void tabSwitch(int rows) {
@@ -289,13 +314,27 @@ void tabSwitch(int rows) {
     tv::TfMain window(folder + "Trelvane", &notifier);
     window.show();
     auto* tabs = child<QTabWidget>(window, "pcMain");
-    const Measure ours = measure(3, [&] {
-        tabs->setCurrentIndex(0);
-        tabs->setCurrentIndex(1);
-    });
-    std::printf("%-44s %9.1f ms\n",
-                qPrintable(QStringLiteral("tab switch and back, %1 rows").arg(rows)),
-                ours.seconds * 1e3);
+    const QByteArray path = (folder + "Trelvane.db").toUtf8();
+    // The floor: what the switch cannot do without, the list's order from the keys.
+    const auto keyedSort = [&] {
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const auto table = tv::store::FindRowidTable(db, "fs_scripts");
+        const auto keys = tv::store::SortedRowids(db, *table, "npp");
+        if (!keys || keys->rowids.size() != size_t(rows))
+            std::exit(1);
+        sqlite3_close(db);
+    };
+    report(QStringLiteral("switch to the database tab and back, %1 rows").arg(rows),
+           "the keyed sort alone (one narrow pass, the keys sorted)",
+           alternate(
+               7,
+               [&] {
+                   tabs->setCurrentIndex(0);
+                   tabs->setCurrentIndex(1);
+               },
+               keyedSort),
+           false, "none set");
 }
 
 } // namespace
