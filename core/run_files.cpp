@@ -35,9 +35,14 @@ SavedFile RunFiles::save(const QString& path, const LineList& lines, Role role,
         written_.insert(at, {QByteArray(), role, name});
         return {bytes.size(), false};
     }
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-    if (it != written_.constEnd() && it->digest == digest)
-        return {bytes.size(), true};
+    // Only a library is written again with the same bytes, by every script that names it: a
+    // script's result is written once, so its bytes need no digest.
+    QByteArray digest;
+    if (role == Role::Library) {
+        digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+        if (it != written_.constEnd() && it->digest == digest)
+            return {bytes.size(), true};
+    }
     written_.insert(at, {QByteArray(), role, name}); // a failed write leaves unknown bytes
     WriteFileReplacing(path, bytes);
     written_[at].digest = digest;

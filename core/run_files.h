@@ -26,7 +26,7 @@ public:
 
 private:
     struct Written {
-        QByteArray digest; // of the bytes this run last wrote there; empty when unknown
+        QByteArray digest; // of the library bytes this run last wrote there; empty when unknown
         Role role;
         QString name; // the library or script that wrote it
     };
