@@ -16,7 +16,6 @@
 #include "store/script_rows.h"
 
 #include <QDir>
-#include <QSet>
 #include <algorithm>
 
 namespace tv::cli {
@@ -79,7 +78,7 @@ private:
 
 // --all: the script's result into DIR/<mnemocode>.pas, saved as a library file is.
 void writeToFolder(ExportRecord& record, const LineList& script, const QString& dir,
-                   QSet<QString>& taken, RunFiles& files) {
+                   RunFiles& files) {
     const QString& name = record.mnemocode;
     if (Trim(name).isEmpty() || !IsPlainFileName(name)) {
         record.walk.warnings.push_back(
@@ -87,11 +86,10 @@ void writeToFolder(ExportRecord& record, const LineList& script, const QString& 
         return;
     }
     const QString path = dir + name + QStringLiteral(".pas");
-    if (taken.contains(path))
+    if (files.writtenAs(path) == RunFiles::Role::Script)
         record.walk.warnings.push_back(
             {name, 0, QString(),
              QStringLiteral("replaces the file of an earlier script: %1").arg(path)});
-    taken.insert(path);
     record.outputBytes = files.save(path, script, RunFiles::Role::Script, name).bytes;
     record.output = path;
 }
@@ -145,7 +143,6 @@ int RunExport(const Options& o) {
 
     Exporter exporter(store, vars, o);
     std::vector<ExportRecord> records;
-    QSet<QString> taken;
     qsizetype warnings = 0;
     qsizetype failed = 0;
     Progress progress(o);
@@ -161,7 +158,7 @@ int RunExport(const Options& o) {
         try {
             exporter.run(row, record);
             if (o.all)
-                writeToFolder(record, exporter.script(), dir, taken, exporter.files());
+                writeToFolder(record, exporter.script(), dir, exporter.files());
             else
                 writeOutput(record, exporter.script(), o);
         } catch (...) {

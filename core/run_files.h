@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <optional>
+#include <utility>
 
 namespace tv {
 
@@ -24,19 +26,25 @@ public:
     // is one this run wrote in the other role.
     SavedFile save(const QString& path, const LineList& lines, Role role, const QString& name);
 
+    // The role in which this run wrote the file at path, if it did.
+    std::optional<Role> writtenAs(const QString& path);
+
 private:
     struct Written {
         QByteArray digest; // of the library bytes this run last wrote there; empty when unknown
-        Role role;
-        QString name; // the library or script that wrote it
+        Role role = Role::Library;
     };
 
-    // The path with its folder's links resolved, so that two names of one file are one key.
-    QString key(const QString& path);
+    // The path's folder with its links resolved, so that two names of one file are one, and the
+    // file's name.
+    std::pair<QString, QString> split(const QString& path);
+    Written* find(const QString& path);
+    Written& place(const QString& path);
 
     bool dryRun_;
     QHash<QString, QString> folders_; // folder as named -> as resolved
-    QHash<QString, Written> written_; // key -> what this run wrote there
+    // Resolved folder -> file name -> what this run wrote there: a folder's path is kept once.
+    QHash<QString, QHash<QString, Written>> written_;
 };
 
 } // namespace tv
