@@ -210,7 +210,7 @@ void benchList(const QString& cli, const QString& dir) {
         "sqlite3",    "-readonly",
         "-batch",     "-noheader",
         "-separator", "\t",
-        str(db),      "select npp, mnemocode, its_lib, id from fs_scripts order by npp, rowid"};
+        str(db),      "select npp, mnemocode, its_lib, id from fs_scripts order by npp"};
     // The same rows in the same order (the header and the its_lib texts aside).
     spawn(ours, qPrintable(dir + "/ours.txt"));
     spawn(shell, qPrintable(dir + "/shell.txt"));
