@@ -24,8 +24,8 @@ struct FieldDef;
 // `orderColumn` and nothing else. deferredFields are read only when asked for.
 // walkAll: the reader walks every row once, in order, so the engine sorts the fields read with
 // every row together with the keys and hands them out in order, rather than each row read by
-// its id: its sorter holds no more than the connection's scan cache and spills the rest to
-// temporary files, so memory does not grow with the rows.
+// its id: its sorter, started under the scan's small cache (NarrowScanCache), holds about a
+// megabyte and spills the rest to temporary files, so memory does not grow with the rows.
 struct KeyedOrder {
     QString table;
     QString orderColumn;
