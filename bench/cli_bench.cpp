@@ -148,17 +148,23 @@ double selfCpu() {
     return cpuOf(usage);
 }
 
-// Runs argv with its standard output into `out`; the wall clock and the child's peak resident
-// memory (from wait4, the child's alone).
+// Runs argv with its standard output into `out`; the wall clock, the processor time and the
+// program's own peak resident memory. The peak comes from /usr/bin/time, whose child starts as
+// a copy of that small process: a child forked from this one keeps this process's pages
+// resident until its exec, and the kernel counts them in the child's peak.
 ChildRun spawn(const std::vector<std::string>& argv, const char* out = "/dev/null") {
+    const std::string peakFile =
+        QDir::tempPath().toStdString() + "/cli_bench-peak-" + std::to_string(::getpid());
     const auto t0 = Clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int fd = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         ::dup2(fd, STDOUT_FILENO);
         ::close(fd);
+        std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", peakFile};
+        timed.insert(timed.end(), argv.begin(), argv.end());
         std::vector<char*> args;
-        for (const std::string& a : argv)
+        for (const std::string& a : timed)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         ::execvp(args[0], args.data());
@@ -172,7 +178,9 @@ ChildRun spawn(const std::vector<std::string>& argv, const char* out = "/dev/nul
         std::fprintf(stderr, "failed (%d): %s\n", status, argv[0].c_str());
         std::exit(1);
     }
-    return {wall, cpuOf(usage), usage.ru_maxrss};
+    const long peakKiB = readFile(QString::fromStdString(peakFile)).trimmed().toLong();
+    QFile::remove(QString::fromStdString(peakFile));
+    return {wall, cpuOf(usage), peakKiB};
 }
 
 std::string str(const QString& s) {
@@ -210,7 +218,7 @@ void benchList(const QString& cli, const QString& dir) {
         "sqlite3",    "-readonly",
         "-batch",     "-noheader",
         "-separator", "\t",
-        str(db),      "select npp, mnemocode, its_lib, id from fs_scripts order by npp, rowid"};
+        str(db),      "select npp, mnemocode, its_lib, id from fs_scripts order by npp"};
     // The same rows in the same order (the header and the its_lib texts aside).
     spawn(ours, qPrintable(dir + "/ours.txt"));
     spawn(shell, qPrintable(dir + "/shell.txt"));

@@ -3,10 +3,10 @@
 #include "core/strings.h"
 #include "store/column_reading.h"
 #include "store/query.h"
+#include "store/scan_cache.h"
 #include "store/sorted_keys.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <sqlite3.h>
 
@@ -30,19 +30,19 @@ std::unique_ptr<KeyedRows> KeyedRows::Start(const KeyedOrder& order, sqlite3_stm
         return nullptr;
     // Where the sort fails, the list statement is left to fail or not on its own.
     if (!rows->order_) {
-        KeyedRows* const r = rows.get();
-        if (order.walkAll)
-            r->sorted_ =
-                SortedRowids(r->db_, *r->table_, r->orderColumn_, r->filter_, r->rowColumns_,
-                             [r](sqlite3_stmt* pass) { return r->keepRecord(pass); });
-        else
-            r->sorted_ = SortedRowids(r->db_, *r->table_, r->orderColumn_, r->filter_);
-        if (!r->sorted_)
+        rows->sorted_ = SortedRowids(rows->db_, *rows->table_, rows->orderColumn_, rows->filter_);
+        if (!rows->sorted_)
             return nullptr;
         return rows;
     }
-    // The engine's sort runs at the first step.
-    const int rc = sqlite3_step(rows->order_.get());
+    // The engine's sort runs at the first step, which reads every row once: its pages need not
+    // fill the connection's cache, and its sorter, which takes its size from the cache as it
+    // starts, spills to temporary files beyond the scan's.
+    int rc;
+    {
+        const NarrowScanCache cache(rows->db_);
+        rc = sqlite3_step(rows->order_.get());
+    }
     if (rc == SQLITE_ROW)
         rows->first_ = sqlite3_column_int64(rows->order_.get(), 0);
     else if (rc == SQLITE_DONE)
@@ -105,28 +105,37 @@ bool KeyedRows::prepare(const KeyedOrder& order, sqlite3_stmt* list,
     }
     if (read == 0)
         return false;
-    row_ = TryPrepare(db_, "SELECT " + rowColumns + byId);
-    if (!row_)
-        return false;
-    rowColumns_ = rowColumns;
     table_ = table;
     orderColumn_ = orderColumn;
     filter_ = order.filter.toUtf8();
+    QByteArray from = " FROM " + table->table;
+    if (!filter_.isEmpty())
+        from += " WHERE (" + filter_ + ")";
+    // The order column keeps its own collation here as in the list statement; the row id
+    // settles the ties that the list statement leaves to the engine. Under walkAll a unary plus,
+    // which keeps the column's collation and values, lets no index give the order: the engine
+    // sorts what one scan reads, where rows looked up one by one through an index would bring
+    // every page of the table into the connection's cache.
+    const QByteArray orderBy =
+        " ORDER BY " + QByteArray(order.walkAll ? "+" : "") + orderColumn + ", " + table->rowid;
+    if (order.walkAll) {
+        order_ = TryPrepare(db_, "SELECT " + table->rowid + ", " + rowColumns + from + orderBy);
+        fieldsInOrder_ = true;
+        return bool(order_);
+    }
+    row_ = TryPrepare(db_, "SELECT " + rowColumns + byId);
+    if (!row_)
+        return false;
     if (SortsAsStoredBytes(db_, order.table, orderOrigin))
         return true;
-    // The order column keeps its own collation here as in the list statement; the row id
-    // settles the ties that the list statement leaves to the engine.
-    QByteArray sql = "SELECT " + table->rowid + " FROM " + table->table;
-    if (!filter_.isEmpty())
-        sql += " WHERE (" + filter_ + ")";
-    order_ = TryPrepare(db_, sql + " ORDER BY " + orderColumn + ", " + table->rowid);
+    order_ = TryPrepare(db_, "SELECT " + table->rowid + from + orderBy);
     return bool(order_);
 }
 
 std::optional<qint64> KeyedRows::nextRowid() {
     if (sorted_) {
-        if (at_ < sorted_->rowids.size())
-            return sorted_->rowids[at_++];
+        if (at_ < sorted_->size())
+            return (*sorted_)[at_++];
         return std::nullopt;
     }
     if (first_) {
@@ -146,10 +155,10 @@ std::optional<qint64> KeyedRows::nextRowid() {
 }
 
 std::optional<qint64> KeyedRows::next(std::vector<FieldValue>& values) {
-    if (sorted_ && !sorted_->passRows.empty()) {
+    if (fieldsInOrder_) {
         const std::optional<qint64> rowid = nextRowid();
         if (rowid)
-            readRecord(sorted_->passRows[at_ - 1], values);
+            readFields(order_.get(), 1, values);
         return rowid;
     }
     while (const std::optional<qint64> rowid = nextRowid()) {
@@ -164,72 +173,21 @@ std::optional<qint64> KeyedRows::next(std::vector<FieldValue>& values) {
         }
         if (rc != SQLITE_ROW)
             fail(row);
-        std::vector<FieldValue> read;
-        read.reserve(kinds_.size());
-        for (std::size_t i = 0; i < kinds_.size(); ++i)
-            read.push_back(rowColumn_[i] < 0 ? FieldValue()
-                                             : ReadValue(row, rowColumn_[i], kinds_[i]));
+        readFields(row, 0, values);
         sqlite3_reset(row);
-        values.insert(values.end(), std::make_move_iterator(read.begin()),
-                      std::make_move_iterator(read.end()));
         return rowid;
     }
     return std::nullopt;
 }
 
-// A record holds each value as a tag (0 null, 1 integer, 2 real, 3 text) and its bytes: 8 for a
-// number, the length and the UTF-16 code units for a text.
-bool KeyedRows::keepRecord(sqlite3_stmt* pass) {
-    recordStart_.push_back(records_.size());
-    int col = 2;
-    for (std::size_t i = 0; i < kinds_.size(); ++i) {
-        if (rowColumn_[i] < 0)
-            continue;
-        const FieldValue value = ReadValue(pass, col++, kinds_[i]);
-        const char tag = char(value.index());
-        records_.append(tag);
-        if (const qint64* n = std::get_if<qint64>(&value))
-            records_.append(reinterpret_cast<const char*>(n), sizeof *n);
-        else if (const double* d = std::get_if<double>(&value))
-            records_.append(reinterpret_cast<const char*>(d), sizeof *d);
-        else if (const QString* text = std::get_if<QString>(&value)) {
-            const quint32 size = quint32(text->size());
-            records_.append(reinterpret_cast<const char*>(&size), sizeof size);
-            records_.append(reinterpret_cast<const char*>(text->utf16()), qsizetype(size) * 2);
-        }
-    }
-    return true;
-}
-
-void KeyedRows::readRecord(std::size_t passRow, std::vector<FieldValue>& values) const {
-    const char* at = records_.constData() + recordStart_[passRow];
-    const auto take = [&at](void* out, std::size_t bytes) {
-        std::memcpy(out, at, bytes);
-        at += bytes;
-    };
-    for (std::size_t i = 0; i < kinds_.size(); ++i) {
-        if (rowColumn_[i] < 0) {
-            values.emplace_back();
-            continue;
-        }
-        const char tag = *at++;
-        if (tag == 1) {
-            qint64 n;
-            take(&n, sizeof n);
-            values.emplace_back(n);
-        } else if (tag == 2) {
-            double d;
-            take(&d, sizeof d);
-            values.emplace_back(d);
-        } else if (tag == 3) {
-            quint32 size;
-            take(&size, sizeof size);
-            QString text(qsizetype(size), Qt::Uninitialized);
-            take(text.data(), std::size_t(size) * 2);
-            values.emplace_back(std::move(text));
-        } else
-            values.emplace_back();
-    }
+void KeyedRows::readFields(sqlite3_stmt* stmt, int first, std::vector<FieldValue>& values) const {
+    std::vector<FieldValue> read;
+    read.reserve(kinds_.size());
+    for (std::size_t i = 0; i < kinds_.size(); ++i)
+        read.push_back(rowColumn_[i] < 0 ? FieldValue()
+                                         : ReadValue(stmt, first + rowColumn_[i], kinds_[i]));
+    values.insert(values.end(), std::make_move_iterator(read.begin()),
+                  std::make_move_iterator(read.end()));
 }
 
 bool KeyedRows::isDeferred(int field) const {

@@ -7,7 +7,6 @@
 
 #include "store/field_value.h"
 #include "store/rowid_table.h"
-#include "store/sorted_keys.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,9 +22,10 @@ struct FieldDef;
 // What a list statement's text means, told by whoever wrote it: all columns of `table`, of the
 // rows that meet `filter` (all rows when empty; a condition without parameters), sorted by
 // `orderColumn` and nothing else. deferredFields are read only when asked for.
-// walkAll: the reader walks every row once, in order, so the fields read with every row come in
-// the one pass that reads the keys and are kept until read, rather than each row read by its id
-// (where the program sorts the keys).
+// walkAll: the reader walks every row once, in order, so the engine sorts the fields read with
+// every row together with the keys and hands them out in order, rather than each row read by
+// its id: its sorter, started under the scan's small cache (NarrowScanCache), holds about a
+// megabyte and spills the rest to temporary files, so memory does not grow with the rows.
 struct KeyedOrder {
     QString table;
     QString orderColumn;
@@ -52,7 +52,7 @@ public:
     std::optional<qint64> next(std::vector<FieldValue>& values);
 
     bool isDeferred(int field) const;
-    // Whether the program sorted the keys (else the engine did).
+    // Whether the program sorted the keys (else the engine did, always under walkAll).
     bool sortedInProgram() const { return sorted_.has_value(); }
     // A deferred field's value in the row of this id. The last row read is kept, so the same
     // row asked again reads nothing. Raises the engine's error.
@@ -71,22 +71,20 @@ private:
     bool prepare(const KeyedOrder& order, sqlite3_stmt* list, const std::vector<FieldDef>& fields,
                  const std::vector<int>& columns);
     std::optional<qint64> nextRowid();
-    bool keepRecord(sqlite3_stmt* pass);
-    void readRecord(std::size_t passRow, std::vector<FieldValue>& values) const;
+    // The fields read with every row, from result column `first` of stmt on.
+    void readFields(sqlite3_stmt* stmt, int first, std::vector<FieldValue>& values) const;
 
     sqlite3* db_ = nullptr;
     std::optional<RowidTable> table_;
     QByteArray orderColumn_; // quoted
     QByteArray filter_;
-    std::optional<SortedKeys> sorted_; // row ids sorted by the program
-    std::size_t at_ = 0;               // the next of sorted_ to read
-    // Under walkAll, each row's fields (but the deferred ones) as read in the pass, one after
-    // the other, and where each row's begin.
-    QByteArray rowColumns_;
-    QByteArray records_;
-    std::vector<qsizetype> recordStart_;
-    StmtHandle order_; // else row ids by (order column, row id), stepped as rows are needed
-    StmtHandle row_;   // the fields read with every row, by row id
+    std::optional<std::vector<qint64>> sorted_; // row ids sorted by the program
+    std::size_t at_ = 0;                        // the next of sorted_ to read
+    // Else row ids by (order column, row id), stepped as rows are needed; under walkAll with the
+    // fields read with every row after the row id.
+    StmtHandle order_;
+    bool fieldsInOrder_ = false;
+    StmtHandle row_;             // the fields read with every row, by row id
     std::vector<int> rowColumn_; // each field's column in row_, -1 for a deferred one
     std::vector<FieldKind> kinds_;
     std::vector<Deferred> deferred_;

@@ -6,8 +6,10 @@
 namespace tv::store {
 namespace {
 
-// The engine's default: 2,000 KiB of pages, however large a page is.
-constexpr long long DefaultCacheSize = -2000;
+// A pass holds only its cursor's path down the tree, a few pages; 256 KiB leaves room to spare
+// yet is an eighth of the engine's default of 2,000 KiB. A sorter started under it takes the
+// engine's least size of its own (250 pages) instead.
+constexpr long long ScanCacheSize = -256;
 
 // The cache's size in the PRAGMA's terms (pages when positive, KiB when negative); 0 unknown.
 long long cacheSize(sqlite3* db) {
@@ -44,10 +46,10 @@ bool setCacheSize(sqlite3* db, long long size) {
 
 NarrowScanCache::NarrowScanCache(sqlite3* db) : db_(db) {
     const long long size = db_ ? cacheSize(db_) : 0;
-    if (size == 0 || cacheBytes(db_, size) <= cacheBytes(db_, DefaultCacheSize))
+    if (size == 0 || cacheBytes(db_, size) <= cacheBytes(db_, ScanCacheSize))
         return;
     // Shrinking also lets go of the pages the cache holds beyond the new size.
-    if (setCacheSize(db_, DefaultCacheSize))
+    if (setCacheSize(db_, ScanCacheSize))
         restore_ = size;
 }
 

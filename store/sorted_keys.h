@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -19,23 +18,13 @@ namespace tv::store {
 // bytes as the engine's does. `table` and `column` are names as the schema holds them.
 bool SortsAsStoredBytes(sqlite3* db, const QString& table, const QByteArray& column);
 
-// The rows in the order of "ORDER BY <column>, <row id>" with the column's BINARY collation.
-struct SortedKeys {
-    std::vector<qint64> rowids;
-    // Each row's place in the pass (0 for its first row), when the pass had a reader.
-    std::vector<quint32> passRows;
-};
-
-// The rows of `table` that meet `filter` (every row for an empty one) sorted as "ORDER BY
+// The row ids of `table` that meet `filter` (every row for an empty one) sorted as "ORDER BY
 // <column>, <row id>" sorts them with the column's BINARY collation: NULL first, then integers
 // and reals by their numeric value (an integer and a real that are equal compare equal), then
 // text by its bytes, then blobs by their bytes; ties in row id order. `column` is quoted.
-// `extraColumns` (quoted, comma-separated) are read in the same pass, and onRow sees each row
-// of the pass in turn with them from result column 2 on; it returns false to stop with an
-// error. Nullopt when the engine fails.
-std::optional<SortedKeys> SortedRowids(
-    sqlite3* db, const RowidTable& table, const QByteArray& column,
-    const QByteArray& filter = QByteArray(), const QByteArray& extraColumns = QByteArray(),
-    const std::function<bool(sqlite3_stmt*)>& onRow = std::function<bool(sqlite3_stmt*)>());
+// Nullopt when the engine fails.
+std::optional<std::vector<qint64>> SortedRowids(sqlite3* db, const RowidTable& table,
+                                                const QByteArray& column,
+                                                const QByteArray& filter = QByteArray());
 
 } // namespace tv::store

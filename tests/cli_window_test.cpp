@@ -103,9 +103,9 @@ TEST_F(CliAndWindow, TheSameStoreGivesTheSameFiles) {
     EXPECT_EQ(tvtest::Sha256(dbPath), hash);
 }
 
-// Whatever indexes the user made, the window and the command line list the rows in one order
-// and take the same row among library rows of one key: the lowest id, though an index on
-// (mnemocode_lc, npp) would give the engine another row first.
+// Whatever indexes the user made and whatever npp holds, the window and the command line list
+// the rows in one order and take the same row among library rows of one key: the lowest id,
+// though an index on (mnemocode_lc, npp) would give the engine another row first.
 TEST_F(CliAndWindow, TheSameOrderAndLibraryRowsWhateverTheIndexes) {
     makeStore({
         {5, "Dup", 1, "unit first;"},
@@ -115,12 +115,16 @@ TEST_F(CliAndWindow, TheSameOrderAndLibraryRowsWhateverTheIndexes) {
         {3, "Tie", 0, "y"},
         {-2, "Minus", 1, "z"},
     });
+    tvtest::ExecSql(dbPath, "INSERT INTO fs_scripts (id, npp, mnemocode, its_lib, fs_script, "
+                            "mnemocode_lc) VALUES (7, 2.5, 'Real', 0, 'r', 'real'), (8, 'abc', "
+                            "'Text', 0, 't', 'text'), (9, X'00', 'Blob', 0, 'b', 'blob'), (10, "
+                            "3.0, 'Three', 0, 'h', 'three')");
     tvtest::ExecSql(dbPath, "CREATE INDEX by_npp ON fs_scripts (npp DESC); CREATE INDEX by_key "
                             "ON fs_scripts (mnemocode_lc, npp)");
     clickTab(1);
-    ASSERT_EQ(model()->rowCount(), 6);
+    ASSERT_EQ(model()->rowCount(), 10);
     const QStringList windowIds = gridColumn(3);
-    EXPECT_EQ(windowIds, (QStringList{"4", "6", "2", "3", "5", "1"}));
+    EXPECT_EQ(windowIds, (QStringList{"4", "6", "2", "7", "3", "5", "10", "1", "8", "9"}));
 
     const tvtest::CliRun list =
         tvtest::RunCli({"list", "--program-dir", folder.path()}, folder.path());
@@ -131,6 +135,8 @@ TEST_F(CliAndWindow, TheSameOrderAndLibraryRowsWhateverTheIndexes) {
     EXPECT_EQ(cliIds, windowIds);
 
     const int main = int(windowIds.indexOf("3"));
+    grid()->scrollTo(model()->index(main, 0));
+    settle();
     clickCell(main, 0);
     pressParse();
     settle();

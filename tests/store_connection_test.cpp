@@ -1,4 +1,5 @@
 #include "core/env_vars.h"
+#include "store/script_rows.h"
 #include "tests/store_fixture.h"
 
 #include <QDir>
@@ -93,9 +94,12 @@ TEST_F(StoreConnection, NothingIsOpenedBeforeAQueryOpens) {
     EXPECT_FALSE(Exists(dbPath));
 }
 
+// Also after the list's key scan and the command line's walk, each of which reads with a small
+// cache of its own.
 TEST_F(StoreConnection, EngineSettingsAfterConnecting) {
     makeStore(SomeRows);
     store->qScr.open();
+    EXPECT_EQ(tv::store::ReadScriptRows(store->FDConn).size(), 3u);
     const std::pair<const char*, const char*> settings[] = {
         {"cache_size", "10000"},    {"locking_mode", "exclusive"}, {"synchronous", "0"},
         {"journal_mode", "delete"}, {"foreign_keys", "1"},

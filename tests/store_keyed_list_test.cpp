@@ -1,6 +1,7 @@
 // The list read through its sorted row ids against the list statement itself, on the same
 // store: the same npp sequence, the same rows in each run of equal npp, those in id order.
 
+#include "store/script_rows.h"
 #include "tests/store_fixture.h"
 
 #include <QRandomGenerator>
@@ -37,6 +38,14 @@ protected:
         plain.open();
         EXPECT_FALSE(plain.keyed());
         return allRows(plain);
+    }
+
+    // The ids in the order of the walk that reads every row once (the command line's).
+    QList<qint64> walkedIds() {
+        QList<qint64> ids;
+        for (const tv::store::ScriptListRow& row : tv::store::ReadScriptRows(store->FDConn))
+            ids << row.id;
+        return ids;
     }
 
     // Both lists hold the same npp sequence and the same rows in each run of equal npp; where
@@ -116,11 +125,11 @@ TEST_F(KeyedList, NppOfEveryKindSortsAsInTheStatement) {
     expectListAsStatement(true, false, "every kind");
 }
 
-// The program's order against the engine's "order by npp, rowid", row for row, on generated
-// stores holding every storage class in npp: NULL, integers at both ends of their range, reals
-// equal to integers, beside them and beyond the integers' range, text (prefixes, letter case,
-// bytes above ASCII), blobs, each value many times. The values go in through a column without
-// affinity, as another program could have stored them.
+// The program's order, and the command line's walk, against the engine's "order by npp, rowid",
+// row for row, on generated stores holding every storage class in npp: NULL, integers at both
+// ends of their range, reals equal to integers, beside them and beyond the integers' range, text
+// (prefixes, letter case, bytes above ASCII), blobs, each value many times. The values go in
+// through a column without affinity, as another program could have stored them.
 TEST_F(KeyedList, ProgramOrderIsTheEnginesOnEveryKindOfNpp) {
     const QStringList pool = {"NULL",
                               "0",
@@ -196,13 +205,14 @@ TEST_F(KeyedList, ProgramOrderIsTheEnginesOnEveryKindOfNpp) {
         store->qScr.open();
         ASSERT_TRUE(store->qScr.sortedInProgram());
         EXPECT_EQ(ids(store->qScr), expected) << "seed " << seed;
+        EXPECT_EQ(walkedIds(), expected) << "seed " << seed;
         EXPECT_GT(expected.size(), 300);
     }
 }
 
 // The order column keeps its collation, an index changes nothing, and where rows cannot be
-// read by id the statement lists them. (Text in npp shows as 0, so the mnemocodes tell the
-// order of the NOCASE case.)
+// read by id the statement lists them; the command line's walk lists the keyed rows in the
+// window's order. (Text in npp shows as 0, so the mnemocodes tell the order of the NOCASE case.)
 TEST_F(KeyedList, OtherTablesListAsTheStatement) {
     const QString columns = "mnemocode VARCHAR(100), its_lib BOOLEAN, id INTEGER PRIMARY KEY, "
                             "fs_script TEXT, mnemocode_lc VARCHAR(100)";
@@ -251,6 +261,12 @@ TEST_F(KeyedList, OtherTablesListAsTheStatement) {
         EXPECT_EQ(store->qScr.sortedInProgram(), c.program) << c.name;
         store->qScr.close();
         const Rows rows = expectListAsStatement(c.keyed, c.keyed && !c.mnemocodes, c.name);
+        if (c.keyed) {
+            QList<qint64> shown;
+            for (const QStringList& row : rows)
+                shown << row[3].toLongLong();
+            EXPECT_EQ(walkedIds(), shown) << c.name;
+        }
         if (c.mnemocodes) {
             QStringList order;
             for (const QStringList& row : rows)
