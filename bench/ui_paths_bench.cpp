@@ -321,7 +321,7 @@ void tabSwitch(int rows) {
         sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         const auto table = tv::store::FindRowidTable(db, "fs_scripts");
         const auto keys = tv::store::SortedRowids(db, *table, "npp");
-        if (!keys || keys->rowids.size() != size_t(rows))
+        if (!keys || keys->size() != size_t(rows))
             std::exit(1);
         sqlite3_close(db);
     };
