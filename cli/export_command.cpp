@@ -58,26 +58,26 @@ public:
     // done when an error is raised part way).
     void run(const store::ScriptListRow& row, ExportRecord& record) {
         record.walk.script = row.mnemocode;
-        script_.setText(StripLineEnds(row.fs_script, u"\r\n"));
-        parser_.parse(script_, record.walk);
+        result_ = parser_.parseText(StripLineEnds(row.fs_script, u"\r\n"), record.walk);
         if (o_.strict) {
-            for (WalkWarning& w : LeftoverMacros(script_.text(), vars_, row.mnemocode))
+            for (WalkWarning& w : LeftoverMacros(result_, vars_, row.mnemocode))
                 record.walk.warnings.push_back(std::move(w));
         }
     }
 
-    const LineList& script() const { return script_; }
+    // The last script's result, its lines joined as LineList::text() joins them.
+    const QString& result() const { return result_; }
     RunFiles& files() { return parser_.files(); }
 
 private:
     StoredScriptParser parser_;
     const LineList& vars_;
     const Options& o_;
-    LineList script_;
+    QString result_;
 };
 
 // --all: the script's result into DIR/<mnemocode>.pas, saved as a library file is.
-void writeToFolder(ExportRecord& record, const LineList& script, const QString& dir,
+void writeToFolder(ExportRecord& record, const QString& script, const QString& dir,
                    RunFiles& files) {
     const QString& name = record.mnemocode;
     if (Trim(name).isEmpty() || !IsPlainFileName(name)) {
@@ -95,8 +95,8 @@ void writeToFolder(ExportRecord& record, const LineList& script, const QString& 
 }
 
 // One script: its text to -o OUT or standard output, into the record under --json.
-void writeOutput(ExportRecord& record, const LineList& script, const Options& o) {
-    const QByteArray bytes = EncodeLines(script.lines(), o.crlf);
+void writeOutput(ExportRecord& record, const QString& script, const Options& o) {
+    const QByteArray bytes = EncodeJoined(script, o.crlf);
     record.output = o.out;
     if (o.out)
         record.outputBytes = bytes.size();
@@ -158,9 +158,9 @@ int RunExport(const Options& o) {
         try {
             exporter.run(row, record);
             if (o.all)
-                writeToFolder(record, exporter.script(), dir, exporter.files());
+                writeToFolder(record, exporter.result(), dir, exporter.files());
             else
-                writeOutput(record, exporter.script(), o);
+                writeOutput(record, exporter.result(), o);
         } catch (...) {
             record.error = ErrorLineText(std::current_exception());
             if (!record.error)

@@ -36,7 +36,10 @@ QString StripLineEnds(QStringView text, QStringView lineBreak) {
 }
 
 QByteArray EncodeLines(const QStringList& lines, bool crlf) {
-    const QString joined = LineList::join(lines);
+    return EncodeJoined(LineList::join(lines), crlf);
+}
+
+QByteArray EncodeJoined(const QString& joined, bool crlf) {
     return (crlf ? joined : QString(joined).remove(u'\r')).toUtf8();
 }
 

@@ -21,6 +21,8 @@ QString StripLineEnds(QStringView text, QStringView lineBreak);
 // The lines as the command line writes them: UTF-8 without a byte-order mark, LF (or CR LF)
 // after every line.
 QByteArray EncodeLines(const QStringList& lines, bool crlf);
+// The same for lines already joined as LineList::text() joins them.
+QByteArray EncodeJoined(const QString& joined, bool crlf);
 
 // Every $(Name) in text whose name is no path variable of vars (MacrosLeft), as warnings on the
 // line it stands on (lines counted from firstLine).

@@ -5,6 +5,7 @@
 #include "core/strings.h"
 
 #include <QHash>
+#include <algorithm>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -15,6 +16,15 @@ namespace {
 void checkIndex(qsizetype index, qsizetype count) {
     if (index < 0 || index >= count)
         throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+}
+
+// The first CR or LF at or after from; -1 when none.
+qsizetype IndexOfLineBreak(QStringView text, qsizetype from) {
+    const qsizetype cr = IndexOfUnit(text, u'\r', from);
+    const qsizetype lf = IndexOfUnit(text, u'\n', from);
+    if (cr < 0 || lf < 0)
+        return std::max(cr, lf);
+    return std::min(cr, lf);
 }
 
 } // namespace
@@ -56,25 +66,40 @@ void LineList::assign(QStringList lines) {
     notify();
 }
 
+qsizetype LineList::lineEnd(QStringView text, qsizetype start, qsizetype* next) {
+    const qsizetype n = text.size();
+    qsizetype end = start;
+    while (end < n && text[end] != u'\r' && text[end] != u'\n')
+        ++end;
+    qsizetype after = end;
+    if (after < n && text[after] == u'\r') {
+        ++after;
+        if (after < n && text[after] == u'\n')
+            ++after;
+    } else if (after < n) {
+        ++after; // a lone LF
+    }
+    *next = after;
+    return end;
+}
+
 QStringList LineList::split(QStringView text) {
     QStringList lines;
-    const qsizetype n = text.size();
-    qsizetype start = 0;
-    while (start < n) {
-        qsizetype end = start;
-        while (end < n && text[end] != u'\r' && text[end] != u'\n')
-            ++end;
-        lines.append(text.mid(start, end - start).toString());
-        if (end < n && text[end] == u'\r') {
-            ++end;
-            if (end < n && text[end] == u'\n')
-                ++end;
-        } else if (end < n) {
-            ++end; // a lone LF
-        }
-        start = end;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype next = 0;
+        const qsizetype end = lineEnd(text, start, &next);
+        lines.append(text.sliced(start, end - start).toString());
+        start = next;
     }
     return lines;
+}
+
+QString LineList::joined(QStringView text) {
+    bool joinedForm = text.isEmpty() || text.endsWith(u"\r\n");
+    for (qsizetype i = IndexOfLineBreak(text, 0); joinedForm && i >= 0;
+         i = IndexOfLineBreak(text, i + 2))
+        joinedForm = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
+    return joinedForm ? text.toString() : join(split(text));
 }
 
 QString LineList::join(const QStringList& lines) {

@@ -63,6 +63,12 @@ public:
     // Split and join on their own, for text that needs no list.
     static QStringList split(QStringView text);
     static QString join(const QStringList& lines);
+    // join(split(text)), without splitting where text already has that form: every line ended
+    // by CR LF, no other line break.
+    static QString joined(QStringView text);
+    // Where the line that starts at start ends (its length from start) and where the next one
+    // starts, by the line breaks split knows: CR LF, a lone CR, a lone LF.
+    static qsizetype lineEnd(QStringView text, qsizetype start, qsizetype* next);
 
 private:
     qsizetype find(QStringView name) const;

@@ -84,10 +84,41 @@ QString UsesWalk::next() {
     return QString();
 }
 
+bool OpensUsesSection(QStringView Sx) {
+    return SameText(Sx, u"USES");
+}
+
+bool ClosesUsesSection(QStringView Sx) {
+    return !Sx.isEmpty() && Sx.back() == u';';
+}
+
+// The walk judges a line holding a reference by its text as stored, blanks and all, once the
+// reference is rewritten, and any other line by its trimmed text. A rewrite turns "${m}" into
+// "m.pas" inside the line: the line never becomes "uses" alone (it holds ".pas"), and keeps its
+// last unit unless that was the "}" of a reference, which is no ";" either way. So the stored
+// text tells where the section ends.
+qsizetype UsesSectionEnd(QStringView text) {
+    bool inUses = false;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype next = 0;
+        const qsizetype end = LineList::lineEnd(text, start, &next);
+        const QStringView stored = text.sliced(start, end - start);
+        QStringView Sx = TrimView(stored);
+        if (inUses && Sx.contains(u"${") && !Mnemo_Extract(Sx.toString()).isEmpty())
+            Sx = stored;
+        if (OpensUsesSection(Sx))
+            inUses = true;
+        if (inUses && ClosesUsesSection(Sx))
+            return next;
+        start = next;
+    }
+    return -1;
+}
+
 void UsesWalk::endOfLine() {
-    if (UpperCase(Sx_) == u"USES")
+    if (OpensUsesSection(Sx_))
         inUses_ = true;
-    if (inUses_ && !Sx_.isEmpty() && Sx_.back() == u';') {
+    if (inUses_ && ClosesUsesSection(Sx_)) {
         if (result_)
             result_->sectionEnd = i_ + 1;
         i_ = scrText_->count(); // the section ends here; no later line is read

@@ -94,6 +94,16 @@ QString Mnemo_Extract(QString Sx);
 // True when a mnemocode can name a file inside the library directory and nowhere else.
 bool IsPlainFileName(const QString& sMnemo);
 
+// The walk's two rules for a line, on its trimmed (or rewritten) text: "uses" alone opens the
+// section (letter case aside), and, once it is open, a line ending in ";" closes it.
+bool OpensUsesSection(QStringView Sx);
+bool ClosesUsesSection(QStringView Sx);
+
+// Where the text after the line on which a walk ends the section starts, read from the text as
+// it stands (rewriting a reference never changes either rule's answer for its line); -1 when the
+// section never ends. The walk reads nothing after it.
+qsizetype UsesSectionEnd(QStringView text);
+
 // One walk over the first uses section of a script, a reference at a time: next() finds the
 // next reference for the caller to look up, settle() writes its library's file and rewrites it.
 // A caller that must do other work between the two (resolve a library's own section before its

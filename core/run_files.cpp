@@ -26,7 +26,12 @@ QString clashText(RunFiles::Role role, const QString& name, const QString& path)
 
 SavedFile RunFiles::save(const QString& path, const LineList& lines, Role role,
                          const QString& name) {
-    const QByteArray bytes = SaveEncoding::system().encode(lines.text());
+    return save(path, lines.text(), role, name);
+}
+
+SavedFile RunFiles::save(const QString& path, const QString& joined, Role role,
+                         const QString& name) {
+    const QByteArray bytes = SaveEncoding::system().encode(joined);
     Written* earlier = find(path);
     if (earlier && earlier->role != role)
         throw Error(clashText(role, name, path));

@@ -23,6 +23,24 @@ StoredScriptParser::StoredScriptParser(LibrarySource& store, const LineList& var
 }
 
 void StoredScriptParser::parse(LineList& script, WalkResult& record) {
+    walk(script, record);
+    tarvBase_Main_Script_EnvVars_Prepare(&script, &vars_);
+}
+
+QString StoredScriptParser::parseText(QStringView script, WalkResult& record) {
+    const qsizetype sectionEnd = UsesSectionEnd(script);
+    const qsizetype rest = sectionEnd < 0 ? script.size() : sectionEnd;
+    LineList head;
+    head.setText(script.first(rest));
+    walk(head, record);
+    QString text = head.text() + LineList::joined(script.sliced(rest));
+    // As the lines' own expansion: none for no lines, and the result split into lines anew.
+    if (!text.isEmpty() && vars_.count() > 0)
+        text = LineList::joined(tarvBase_Main_Script_EnvVars_Prepare(text, &vars_));
+    return text;
+}
+
+void StoredScriptParser::walk(LineList& script, WalkResult& record) {
     LibrarySource* source = &source_;
     if (deep_) {
         deep_->setRecord(&record);
@@ -33,7 +51,6 @@ void StoredScriptParser::parse(LineList& script, WalkResult& record) {
             deep_->setRecord(nullptr);
     });
     tarvBase_Main_Script_Mnemo_Prepare(source, &script, &vars_, &record);
-    tarvBase_Main_Script_EnvVars_Prepare(&script, &vars_);
 }
 
 QString StoredScriptParser::Source::loadLibrary(const QString& sMnemo) {

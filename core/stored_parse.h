@@ -40,11 +40,18 @@ public:
     // stops the parse part way: the files written before it are then in place. The files reach
     // the disk with the caller's FlushBatch.
     void parse(LineList& script, WalkResult& record);
+    // The same parse of a script given as text, giving the result's lines joined as
+    // LineList::text() joins them. Only the lines up to the end of the uses section are split
+    // into lines; the rest is expanded as text.
+    QString parseText(QStringView script, WalkResult& record);
 
     // The run's files, for the results the caller writes.
     RunFiles& files() { return files_; }
 
 private:
+    // The walk over script, through --deep's libraries when they are resolved.
+    void walk(LineList& script, WalkResult& record);
+
     // The store's lookups, the run's writes.
     class Source : public LibrarySource {
     public:

@@ -143,12 +143,17 @@ private:
 } // namespace
 
 QString Trim(const QString& s) {
+    const QStringView trimmed = TrimView(s);
+    return trimmed.size() == s.size() ? s : trimmed.toString();
+}
+
+QStringView TrimView(QStringView s) {
     qsizetype b = 0, e = s.size();
     while (b < e && isBlank(s[b]))
         ++b;
     while (e > b && isBlank(s[e - 1]))
         --e;
-    return (b == 0 && e == s.size()) ? s : s.mid(b, e - b);
+    return s.sliced(b, e - b);
 }
 
 QString TrimRight(const QString& s) {

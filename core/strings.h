@@ -8,6 +8,8 @@ namespace tv {
 
 // Removes leading and trailing code units <= U+0020.
 QString Trim(const QString& s);
+// The same, as a view into s.
+QStringView TrimView(QStringView s);
 // Removes trailing code units <= U+0020 only.
 QString TrimRight(const QString& s);
 
