@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/manifest.h"
+#include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/script_text.h"
 #include "cli/settings.h"
@@ -149,14 +150,17 @@ public:
 
     // Every row in the table's order, in one read: its own fields now; its references once the
     // keys of every library row are known, so they are held (never the scripts) until then.
-    void readRows(store::Connection& connection) {
+    void readRows(store::Connection& connection, Progress& progress) {
         store::ScanScriptTable(
             connection,
             {{ScriptColumn::Id, ScriptColumn::Mnemocode, ScriptColumn::MnemocodeLc,
               ScriptColumn::ItsLib, ScriptColumn::FsScript},
              false,
              false},
-            [&](const StoredRow& row) { checkRow(row); });
+            [&](const StoredRow& row) {
+                checkRow(row);
+                progress.step();
+            });
         for (const Pending& p : pending_) {
             seq_ = p.seq;
             checkReference(p.id, p.mnemocode, p.ref);
@@ -444,6 +448,16 @@ private:
     std::vector<Finding> findings_;
 };
 
+// The rows the read will visit, for the progress line; 0 (no line) when they cannot be counted,
+// since the read then meets the same failure and reports it as a finding.
+qint64 countedRows(store::Connection& connection) {
+    try {
+        return store::CountScriptRows(connection);
+    } catch (const Error&) {
+        return 0;
+    }
+}
+
 } // namespace
 
 int RunCheck(const Options& o) {
@@ -452,6 +466,7 @@ int RunCheck(const Options& o) {
     const QString path = StorePath(o);
     UseStoreFile(store, path);
     Checker checker(path);
+    Progress progress(o);
     try {
         // One state of the store for every read below.
         const store::ScriptStore::Reading reading(store);
@@ -461,12 +476,15 @@ int RunCheck(const Options& o) {
         } catch (const Error&) {
             checker.storeProblem(std::current_exception());
         }
-        checker.readRows(store.FDConn);
+        if (progress.enabled())
+            progress.start(countedRows(store.FDConn));
+        checker.readRows(store.FDConn, progress);
         checker.checkLibraries();
     } catch (const Error&) {
         // A table that the window refuses may still be read; one that cannot be read ends here.
         checker.storeProblem(std::current_exception());
     }
+    progress.finish(); // before the findings, which may go to the same terminal
     return checker.report(o.json, o.strict);
 }
 
