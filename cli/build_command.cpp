@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/manifest.h"
+#include "cli/progress.h"
 #include "core/error.h"
 #include "store/single_value.h"
 #include "store/store_builder.h"
@@ -73,6 +74,8 @@ int RunBuild(const Options& o) {
     // fails the write, and the temporary goes with the error.
     std::signal(SIGXFSZ, SIG_IGN);
     store::StoreBuilder builder(storePath);
+    Progress progress(o);
+    progress.start(qint64(rows.size()));
     for (const ManifestRow& row : rows) {
         std::vector<std::pair<ScriptColumn, StoredValue>> values = row.values;
         if (!row.value(ScriptColumn::Id))
@@ -113,6 +116,7 @@ int RunBuild(const Options& o) {
                                      .arg(store::StorageClassName(*refused->held))
                                : QString()));
         }
+        progress.step();
     }
     builder.finish(o.force);
     return 0;

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/manifest.h"
+#include "cli/progress.h"
 #include "cli/report.h"
 #include "cli/script_text.h"
 #include "cli/settings.h"
@@ -12,6 +13,7 @@
 #include "core/error_text.h"
 #include "core/mnemo.h"
 #include "core/strings.h"
+#include "core/uses_references.h"
 #include "core/utf8.h"
 #include "store/script_rows.h"
 #include "store/script_table.h"
@@ -66,39 +68,25 @@ QString textOf(const StoredValue& v) {
     return v.cls == StoredValue::Class::Text ? QString::fromUtf8(v.bytes) : QString();
 }
 
-// Lines of a script walked before the whole of it: uses sections stand near the top.
-constexpr int HeadLines = 16;
-
-// The bytes up to and including the HeadLines-th line break (CR LF, CR or LF); all when fewer.
-qsizetype headEnd(QByteArrayView utf8) {
-    int breaks = 0;
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] != '\r' && utf8[i] != '\n')
-            continue;
-        if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n')
-            ++i;
-        if (++breaks == HeadLines)
-            return i + 1;
-    }
-    return utf8.size();
-}
-
 // Every reference of a script's first uses section, with its line, exactly as the parse meets
-// them: the walk itself runs over the text as the window's pane hands it on, with a source that
-// finds no library and writes nothing, so that it records every reference it resolves.
+// them: read from the script's bytes where they tell it alone; otherwise the walk itself runs
+// over the text as the window's pane hands it on, with a source that finds no library and writes
+// nothing, so that it records every reference it resolves.
 class ReferenceLister : public LibrarySource {
 public:
     ReferenceLister() { vars_.assign(EnvVars_Defaults()); }
 
-    std::vector<UnresolvedReference> references(QByteArrayView utf8) {
-        // The head alone tells all when the walk ends the section there: no later line counts.
-        const qsizetype head = headEnd(utf8);
-        if (head < utf8.size()) {
-            WalkResult walk = walkOver(utf8.first(head));
-            if (walk.sectionEnd > 0)
-                return std::move(walk.unresolved);
-        }
-        return std::move(walkOver(utf8).unresolved);
+    std::vector<UsesReference> references(QByteArrayView utf8) {
+        if (std::optional<std::vector<UsesReference>> read = FirstUsesReferences(utf8))
+            return *std::move(read);
+        LineList text;
+        text.setText(StripLineEnds(QString::fromUtf8(utf8), u"\r\n"));
+        WalkResult walk;
+        tarvBase_Main_Script_Mnemo_Prepare(this, &text, &vars_, &walk);
+        std::vector<UsesReference> references;
+        for (UnresolvedReference& ref : walk.unresolved)
+            references.push_back({ref.line, std::move(ref.mnemocode)});
+        return references;
     }
 
     QString loadLibrary(const QString&) override { return QString(); }
@@ -108,14 +96,6 @@ public:
     }
 
 private:
-    WalkResult walkOver(QByteArrayView utf8) {
-        LineList text;
-        text.setText(StripLineEnds(QString::fromUtf8(utf8), u"\r\n"));
-        WalkResult walk;
-        tarvBase_Main_Script_Mnemo_Prepare(this, &text, &vars_, &walk);
-        return walk;
-    }
-
     LineList vars_;
 };
 
@@ -126,7 +106,7 @@ struct Library {
     std::vector<StoredValue> ids;
     StoredValue mnemocode;
     bool blank = false;
-    std::vector<UnresolvedReference> references; // of its own first uses section
+    std::vector<UsesReference> references; // of its own first uses section
 };
 
 class Checker {
@@ -149,17 +129,21 @@ public:
 
     // Every row in the table's order, in one read: its own fields now; its references once the
     // keys of every library row are known, so they are held (never the scripts) until then.
-    void readRows(store::Connection& connection) {
+    void readRows(store::Connection& connection, Progress& progress) {
         store::ScanScriptTable(
             connection,
             {{ScriptColumn::Id, ScriptColumn::Mnemocode, ScriptColumn::MnemocodeLc,
               ScriptColumn::ItsLib, ScriptColumn::FsScript},
              false,
              false},
-            [&](const StoredRow& row) { checkRow(row); });
+            [&](const StoredRow& row) {
+                checkRow(row);
+                progress.step();
+            });
         for (const Pending& p : pending_) {
             seq_ = p.seq;
-            checkReference(p.id, p.mnemocode, p.ref);
+            for (const UsesReference& ref : p.references)
+                checkReference(p.id, p.mnemocode, ref);
         }
         seq_ = rows_;
         pending_.clear();
@@ -203,7 +187,7 @@ private:
 
     // A library row: the first of its key (in the table's order, the one lookups take) keeps
     // what the references to it and the cycles need.
-    void noteLibrary(const StoredRow& row, std::vector<UnresolvedReference> references) {
+    void noteLibrary(const StoredRow& row, const std::vector<UsesReference>& references) {
         const StoredValue& key = row.values[2];
         const StoredValue& mnemocode = row.values[1];
         // A library that its own key hides, so a missing reference can point at it.
@@ -229,7 +213,7 @@ private:
             script.cls == StoredValue::Class::Null ||
             ((script.cls == StoredValue::Class::Text || script.cls == StoredValue::Class::Blob) &&
              Trim(QString::fromUtf8(script.bytes)).isEmpty());
-        lib.references = std::move(references);
+        lib.references = references;
         libraries_.push_back(std::move(lib));
     }
 
@@ -252,13 +236,13 @@ private:
                                 "never finds it as one (a library holds 1)")
                      .arg(store::StorageClassName(its_lib.cls), valueText(its_lib))});
         // A hidden row is parsed only when the lookup takes it for a library.
-        std::vector<UnresolvedReference> references;
+        std::vector<UsesReference> references;
         if (!hidden || row.library)
             references = lister_.references(row.values[4].bytes);
-        for (const UnresolvedReference& ref : references)
-            pending_.push_back({seq_, id, mnemocode, ref});
         if (row.library)
-            noteLibrary(row, std::move(references));
+            noteLibrary(row, references);
+        if (!references.empty())
+            pending_.push_back({seq_, id, mnemocode, std::move(references)});
     }
 
     // The key the lookups compute from the mnemocode, as the row should hold it.
@@ -286,13 +270,14 @@ private:
     }
 
     void checkReference(const StoredValue& id, const StoredValue& mnemocode,
-                        const UnresolvedReference& ref) {
-        const QString quoted = QStringLiteral("${%1}").arg(ref.mnemocode);
+                        const UsesReference& ref) {
+        // Most references find their library: the words of a finding are made only for one.
+        const auto quoted = [&] { return QStringLiteral("${%1}").arg(ref.mnemocode); };
         const QByteArray key = store::LibraryKey(ref.mnemocode).toUtf8();
         const auto it = byKey_.constFind(key);
         if (it == byKey_.cend()) {
             QString detail = QStringLiteral("%1: no library row has the key %2")
-                                 .arg(quoted, valueText({StoredValue::Class::Text, 0, 0, key}));
+                                 .arg(quoted(), valueText({StoredValue::Class::Text, 0, 0, key}));
             if (const auto hidden = misKeyed_.constFind(key); hidden != misKeyed_.cend())
                 detail += QStringLiteral(" (library row %1 would, were its mnemocode_lc right)")
                               .arg(valueText(*hidden));
@@ -300,23 +285,23 @@ private:
         } else if (libraries_[std::size_t(*it)].blank)
             add({"blank_library", false, id, mnemocode, ref.line, ref.mnemocode,
                  QStringLiteral("%1: the library row %2 holds a blank script")
-                     .arg(quoted, valueText(libraries_[std::size_t(*it)].ids.front()))});
+                     .arg(quoted(), valueText(libraries_[std::size_t(*it)].ids.front()))});
         if (!IsPlainFileName(ref.mnemocode))
             add({"refused_name", true, id, mnemocode, ref.line, ref.mnemocode,
                  QStringLiteral("%1: the mnemocode cannot be a file name (it holds a slash, a "
                                 "backslash, a colon or a control character, or is \".\" or "
                                 "\"..\")")
-                     .arg(quoted)});
+                     .arg(quoted())});
     }
 
     // One cycle for every set of libraries that reach each other, from the one first in the
     // table, along the shortest way back to it.
     void checkCycles() {
         const qsizetype n = qsizetype(libraries_.size());
-        std::vector<std::vector<std::pair<qsizetype, const UnresolvedReference*>>> edges;
+        std::vector<std::vector<std::pair<qsizetype, const UsesReference*>>> edges;
         edges.resize(std::size_t(n));
         for (qsizetype i = 0; i < n; ++i)
-            for (const UnresolvedReference& ref : libraries_[std::size_t(i)].references) {
+            for (const UsesReference& ref : libraries_[std::size_t(i)].references) {
                 const auto it = byKey_.constFind(store::LibraryKey(ref.mnemocode).toUtf8());
                 if (it != byKey_.cend())
                     edges[std::size_t(i)].push_back({*it, &ref});
@@ -327,10 +312,10 @@ private:
                 continue;
             // Breadth first from start, through libraries not yet reported, back to start.
             std::vector<qsizetype> from(std::size_t(n), -1);
-            std::vector<const UnresolvedReference*> via(std::size_t(n), nullptr);
+            std::vector<const UsesReference*> via(std::size_t(n), nullptr);
             std::vector<qsizetype> queue{start};
             qsizetype last = -1;
-            const UnresolvedReference* closing = nullptr;
+            const UsesReference* closing = nullptr;
             for (std::size_t q = 0; q < queue.size() && last < 0; ++q) {
                 const qsizetype at = queue[q];
                 for (const auto& [to, ref] : edges[std::size_t(at)]) {
@@ -358,8 +343,7 @@ private:
                 reported[std::size_t(at)] = true;
             }
             names << textOf(libraries_[std::size_t(start)].mnemocode);
-            const UnresolvedReference* first =
-                path.size() > 1 ? via[std::size_t(path[1])] : closing;
+            const UsesReference* first = path.size() > 1 ? via[std::size_t(path[1])] : closing;
             const Library& lib = libraries_[std::size_t(start)];
             add({"cycle", false, lib.ids.front(), lib.mnemocode, first->line, first->mnemocode,
                  QStringLiteral("${%1}: libraries reach each other: %2")
@@ -432,17 +416,27 @@ private:
     std::vector<Library> libraries_;
     QHash<QByteArray, qsizetype> byKey_;
     QHash<QByteArray, StoredValue> misKeyed_; // the key it should have -> the library's id
-    // A reference met in the read, checked once every library row is known.
+    // The references of a row met in the read, checked once every library row is known.
     struct Pending {
         qsizetype seq;
         StoredValue id;
         StoredValue mnemocode;
-        UnresolvedReference ref;
+        std::vector<UsesReference> references;
     };
     std::vector<Pending> pending_;
     qsizetype seq_ = 0;
     std::vector<Finding> findings_;
 };
+
+// The rows the read will visit, for the progress line; 0 (no line) when they cannot be counted,
+// since the read then meets the same failure and reports it as a finding.
+qint64 countedRows(store::Connection& connection) {
+    try {
+        return store::CountScriptRows(connection);
+    } catch (const Error&) {
+        return 0;
+    }
+}
 
 } // namespace
 
@@ -452,6 +446,7 @@ int RunCheck(const Options& o) {
     const QString path = StorePath(o);
     UseStoreFile(store, path);
     Checker checker(path);
+    Progress progress(o);
     try {
         // One state of the store for every read below.
         const store::ScriptStore::Reading reading(store);
@@ -461,12 +456,15 @@ int RunCheck(const Options& o) {
         } catch (const Error&) {
             checker.storeProblem(std::current_exception());
         }
-        checker.readRows(store.FDConn);
+        if (progress.enabled())
+            progress.start(countedRows(store.FDConn));
+        checker.readRows(store.FDConn, progress);
         checker.checkLibraries();
     } catch (const Error&) {
         // A table that the window refuses may still be read; one that cannot be read ends here.
         checker.storeProblem(std::current_exception());
     }
+    progress.finish(); // before the findings, which may go to the same terminal
     return checker.report(o.json, o.strict);
 }
 

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/manifest.h"
+#include "cli/progress.h"
 #include "cli/settings.h"
 #include "core/error.h"
 #include "core/folders.h"
@@ -165,6 +166,8 @@ int RunDump(const Options& o) {
     // Then the scripts, in the same order, each written as it comes; the flush to disk comes once,
     // before the manifest (a flush per file would cost more than the whole dump).
     FlushBatch scripts;
+    Progress progress(o);
+    progress.start(qint64(rows.size())); // the first read counted them
     std::size_t at = 0;
     store::ScanScriptTable(store.FDConn, {{ScriptColumn::Id, ScriptColumn::FsScript}, false, true},
                            [&](const StoredRow& row) {
@@ -173,6 +176,7 @@ int RunDump(const Options& o) {
                                    throw Error(QStringLiteral("the rows of fs_scripts came in "
                                                               "another order on a second read"));
                                ManifestRow& m = rows[at++];
+                               progress.step();
                                if (!m.file) {
                                    m.values.emplace_back(ScriptColumn::FsScript, row.values[1]);
                                    return;
@@ -197,6 +201,7 @@ int RunDump(const Options& o) {
         if (m.file && !named.contains(*m.file))
             ::unlink(QString(dir + *m.file).toUtf8().constData());
 
+    progress.finish();
     for (const QString& column : others)
         PrintMessage(QStringLiteral("warning: column %1 of fs_scripts is not dumped").arg(column));
     return o.strict && !others.isEmpty() ? 1 : 0;

@@ -79,9 +79,9 @@ Options of every command:
   --var NAME=VALUE    set a path variable after the defaults; NAME= removes it (repeatable)
   --strict            warnings are errors; a $(Name) left whose name is no path variable is
                       a warning
-  --quiet             no progress line: without it, a run over every script (export --all)
-                      shows one on standard error when that is a terminal (done of total,
-                      rate, time left), erased at the end
+  --quiet             no progress line: without it, a run over every script (export --all,
+                      check, dump, build) shows one on standard error when that is a terminal
+                      (done of total, rate, time left), erased at the end
   -h, --help          this text
   --version           the program's version
 

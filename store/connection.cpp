@@ -34,6 +34,7 @@ Connection::~Connection() {
 }
 
 void Connection::open() {
+    closeIfReplaced();
     if (db_)
         return;
     if (beforeConnect_)
@@ -42,6 +43,9 @@ void Connection::open() {
     // A relative path would open (or create) a store in whatever the current directory is.
     if (!path.startsWith('/'))
         throw EngineError(SQLITE_CANTOPEN);
+    // Looked at before the open: a file put in place meanwhile shows as a change at the next
+    // look, which then connects anew.
+    FileIdentity file = IdentityOf(path);
     sqlite3* raw = nullptr;
     // The program makes its calls on the connection one at a time, so the engine need not lock
     // it around each of them.
@@ -52,6 +56,8 @@ void Connection::open() {
     DbHandle db(raw); // closes the handle again on every failure below
     if (rc != SQLITE_OK)
         throw EngineError(db.get());
+    if (!file.exists)
+        file = IdentityOf(path); // the open created it
     // The program never writes a row, so closing must not write either: a WAL file's committed
     // frames stay where they are instead of being checkpointed into the store.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, static_cast<int*>(nullptr));
@@ -59,6 +65,13 @@ void Connection::open() {
     if (reading_)
         exec(db.get(), "BEGIN");
     db_ = std::move(db);
+    path_ = path;
+    file_ = file;
+}
+
+void Connection::closeIfReplaced() {
+    if (db_ && openQueries_ == 0 && !reading_ && IdentityOf(path_) != file_)
+        close();
 }
 
 void Connection::applySettings(sqlite3* db) {
@@ -89,6 +102,7 @@ void Connection::close() {
 void Connection::beginReading() {
     if (reading_)
         return;
+    closeIfReplaced();
     if (db_)
         exec(db_.get(), "BEGIN");
     reading_ = true;

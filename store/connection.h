@@ -3,6 +3,7 @@
 // The connection to the script store: one SQLite database file, opened on first use.
 
 #include "core/line_list.h"
+#include "store/file_identity.h"
 #include "store/sqlite_handles.h"
 
 #include <QByteArray>
@@ -42,6 +43,11 @@ public:
     // the pragmas locking_mode, cache_size, synchronous, journal_mode and foreign_keys; or, when
     // read-only, open for reading and set cache_size alone. On any failure raises the engine's
     // error and stays closed, so the next call tries anew.
+    //
+    // While a query is open or a read transaction is, the connection keeps the file it opened,
+    // whatever now stands at its path. Once idle, it connects anew when the path names another
+    // file (a store built and renamed over the old one) or none: the next visit of the list
+    // reads the store that is there now.
     void open();
     // Finalizes the cached statements and closes the file. Queries must be closed first.
     void close();
@@ -74,11 +80,16 @@ private:
     void release(const QByteArray& sql, StmtHandle stmt);
 
     void applySettings(sqlite3* db);
+    // Closes an idle connection whose path no longer names the file it opened.
+    void closeIfReplaced();
 
     LineList params_;
     BeforeConnect beforeConnect_;
     bool readOnly_ = false;
     bool reading_ = false;
+    int openQueries_ = 0; // the queries on it that are open, counted by Query
+    QByteArray path_;     // the path the handle opened
+    FileIdentity file_;   // what the path named then
     // Statements are declared after the handle so they are finalized before it closes.
     DbHandle db_;
     std::vector<std::pair<QByteArray, StmtHandle>> cache_;

@@ -92,6 +92,7 @@ void Query::open() {
     }
 
     active_ = true;
+    ++connection_->openQueries_;
     current_ = recordCount() > 0 ? 0 : -1;
     if (observer_)
         observer_->queryOpened(*this);
@@ -107,6 +108,7 @@ void Query::close() {
     if (beforeClose_)
         beforeClose_(*this);
     active_ = false;
+    --connection_->openQueries_;
     // The sorted keys and the fetched rows go here and now: each is one block of memory, so
     // freeing them takes no time worth deferring.
     dropRows();

@@ -177,6 +177,14 @@ void ScanScriptTable(Connection& connection, const ScanRequest& request,
         throw EngineError(db);
 }
 
+qint64 CountScriptRows(Connection& connection) {
+    sqlite3* db = ScriptTableAccess::open(connection);
+    const StmtHandle count = TryPrepare(db, "SELECT count(*) FROM fs_scripts");
+    if (!count || sqlite3_step(count.get()) != SQLITE_ROW)
+        throw EngineError(db);
+    return sqlite3_column_int64(count.get(), 0);
+}
+
 QStringList OtherScriptColumns(Connection& connection) {
     sqlite3* db = ScriptTableAccess::open(connection);
     const StmtHandle info = TryPrepare(db, "SELECT name FROM pragma_table_info('fs_scripts')");

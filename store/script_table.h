@@ -57,6 +57,10 @@ struct StoredRow {
 void ScanScriptTable(Connection& connection, const ScanRequest& request,
                      const std::function<void(const StoredRow&)>& visit);
 
+// How many rows a scan of every row visits: count(*), which reads no value of a row. Raises the
+// engine's error.
+qint64 CountScriptRows(Connection& connection);
+
 // The columns of fs_scripts beyond the six, in the table's order. Raises the engine's error.
 QStringList OtherScriptColumns(Connection& connection);
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""trelvane-cli's progress line, on the real program: export --all with standard error on a
-pseudo-terminal and on a pipe, and --quiet. What stays on the terminal after a run (each
-carriage return going back to the line's start, as a terminal does) must be exactly what the
-run prints without a terminal; the line itself must have been shown, and only where it belongs.
+"""trelvane-cli's progress line, on the real program: export --all, check, dump and build, each
+with standard error on a pseudo-terminal and on a pipe, and with --quiet. What stays on the
+terminal after a run (each carriage return going back to the line's start, as a terminal does)
+must be exactly what the run prints without a terminal, and so must what the run writes; the
+line itself must have been shown, and only where it belongs.
 
     cli_progress_test.py CLI
 """
@@ -86,75 +87,101 @@ def files_in(folder):
             for name in sorted(os.listdir(folder))}
 
 
+def rows_of(path):
+    db = sqlite3.connect(path)
+    rows = db.execute("SELECT id, typeof(npp), npp, mnemocode, its_lib, fs_script, mnemocode_lc "
+                      "FROM fs_scripts ORDER BY id").fetchall()
+    db.close()
+    return rows
+
+
+def check_line(name, text, total, shows, failures):
+    """The progress line shows exactly when it should, and as it should."""
+    has_line = "\r" in text
+    if has_line != shows:
+        failures.append("%s: progress line %s, expected %s: %r"
+                        % (name, "shown" if has_line else "not shown",
+                           "shown" if shows else "none", text))
+    if not shows:
+        return
+    if "trelvane-cli: 0 of %d" % total not in text:
+        failures.append("%s: no '0 of %d' at the start: %r" % (name, total, text))
+    # Every drawing of the line: done of total, then the rate and time left.
+    for drawn in re.findall(r"\r(trelvane-cli: \d+ of[^\r\n]*)", text):
+        if not re.fullmatch(r"trelvane-cli: \d+ of %d(, [\d.]+/s, \d+:\d\d left)? *" % total,
+                            drawn):
+            failures.append("%s: progress line %r" % (name, drawn))
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
         store = os.path.join(work, "Trelvane.db")
         make_store(store)
         common = ["--store", store, "--program-dir", work]
+        # A dump for build to read.
+        source = os.path.join(work, "source")
+        made = run(["dump", "--out-dir", source] + common, work, False)
+        if made[0] != 0:
+            failures.append("dump for build: %r" % (made,))
 
-        def export_all(name, *more):
-            return ["export", "--all", "--out-dir", os.path.join(work, name)] + common + list(more)
+        def into(tag):
+            return os.path.join(work, tag)
 
-        # name, arguments, standard error a terminal, whether the line shows
-        cases = [
-            ("pipe", export_all("pipe"), False, False),
-            ("terminal", export_all("terminal"), True, True),
-            ("terminal --quiet", export_all("quiet", "--quiet"), True, False),
-            ("pipe --quiet", export_all("pipe_quiet", "--quiet"), False, False),
-            ("terminal, one script", ["export", "--id", "3"] + common, True, False),
-            ("pipe, one script", ["export", "--id", "3"] + common, False, False),
+        # command; its arguments for a run that writes under tag; the rows it counts; its exit
+        # status; what its output or messages mention; what it leaves behind
+        commands = [
+            ("export --all", lambda t: ["export", "--all", "--out-dir", into(t)] + common,
+             SCRIPTS, 0, b"Missing", lambda t: files_in(into(t))),
+            ("check", lambda t: ["check"] + common, SCRIPTS + 1, 1, b"Missing", lambda t: None),
+            ("dump", lambda t: ["dump", "--out-dir", into(t)] + common, SCRIPTS + 1, 0, b"",
+             lambda t: files_in(into(t))),
+            ("build", lambda t: ["build", source, "-o", into(t)] + common, SCRIPTS + 1, 0, b"",
+             lambda t: rows_of(into(t))),
         ]
-        results = {}
-        for name, args, terminal, shows in cases:
-            code, out, err = run(args, work, terminal)
-            results[name] = (code, out, err)
-            text = err.decode("utf-8")
-            has_line = "\r" in text
-            if has_line != shows:
-                failures.append("%s: progress line %s, expected %s: %r"
-                                % (name, "shown" if has_line else "not shown",
-                                   "shown" if shows else "none", text))
-            if shows:
-                if "trelvane-cli: 0 of %d" % SCRIPTS not in text:
-                    failures.append("%s: no '0 of %d' at the start: %r" % (name, SCRIPTS, text))
-                # Every drawing of the line: done of total, then the rate and time left.
-                for drawn in re.findall(r"\r(trelvane-cli: \d+ of[^\r\n]*)", text):
-                    if not re.fullmatch(r"trelvane-cli: \d+ of %d(, [\d.]+/s, \d+:\d\d left)? *"
-                                        % SCRIPTS, drawn):
-                        failures.append("%s: progress line %r" % (name, drawn))
-        # The same run with and without a terminal leaves the same outcome on the screen.
-        pipe_code, pipe_out, pipe_err = results["pipe"]
-        if pipe_code != 0 or b"Missing" not in pipe_err or b"\r" in pipe_err:
-            failures.append("pipe: exit %d, standard error %r" % (pipe_code, pipe_err))
-        expected = screen(pipe_err)
-        for name in ("terminal", "terminal --quiet", "pipe --quiet"):
-            code, out, err = results[name]
-            if (code, out) != (pipe_code, pipe_out):
-                failures.append("%s: exit %d, output %r; without a terminal %d, %r"
-                                % (name, code, out, pipe_code, pipe_out))
-            if screen(err) != expected:
-                failures.append("%s: the terminal shows %r, without one %r"
-                                % (name, screen(err), expected))
-            if name != "terminal" and err != pipe_err:
-                failures.append("%s: standard error %r, without a terminal %r"
-                                % (name, err, pipe_err))
-        reference = files_in(os.path.join(work, "pipe"))
-        if len(reference) != SCRIPTS:
-            failures.append("pipe wrote %s" % sorted(reference))
-        for folder in ("terminal", "quiet", "pipe_quiet"):
-            if files_in(os.path.join(work, folder)) != reference:
-                failures.append("%s: the files differ from those written without a terminal"
-                                % folder)
-        # --quiet is an option of every command.
-        for args in (["list"] + common, ["expand", "-"] + common):
+        # how a command runs: standard error a terminal, --quiet
+        modes = [("pipe", False, False), ("terminal", True, False),
+                 ("terminal --quiet", True, True), ("pipe --quiet", False, True)]
+        for command, args, total, status, mentions, leaves in commands:
+            results = {}
+            for mode, terminal, quiet in modes:
+                name = "%s, %s" % (command, mode)
+                tag = re.sub(r"\W+", "_", name)
+                code, out, err = run(args(tag) + (["--quiet"] if quiet else []), work, terminal)
+                results[mode] = (code, out, err, leaves(tag))
+                check_line(name, err.decode("utf-8"), total, terminal and not quiet, failures)
+            # The same run with and without a terminal leaves the same outcome on the screen.
+            pipe_code, pipe_out, pipe_err, pipe_left = results["pipe"]
+            if pipe_code != status or mentions not in pipe_out + pipe_err or b"\r" in pipe_err:
+                failures.append("%s, pipe: exit %d, output %r, standard error %r"
+                                % (command, pipe_code, pipe_out, pipe_err))
+            if not pipe_left and pipe_left is not None:
+                failures.append("%s, pipe: left nothing behind" % command)
+            for mode in ("terminal", "terminal --quiet", "pipe --quiet"):
+                code, out, err, left = results[mode]
+                name = "%s, %s" % (command, mode)
+                if (code, out) != (pipe_code, pipe_out):
+                    failures.append("%s: exit %d, output %r; without a terminal %d, %r"
+                                    % (name, code, out, pipe_code, pipe_out))
+                if screen(err) != screen(pipe_err):
+                    failures.append("%s: the terminal shows %r, without one %r"
+                                    % (name, screen(err), screen(pipe_err)))
+                if mode != "terminal" and err != pipe_err:
+                    failures.append("%s: standard error %r, without a terminal %r"
+                                    % (name, err, pipe_err))
+                if left != pipe_left:
+                    failures.append("%s: left %r, without a terminal %r"
+                                    % (name, left, pipe_left))
+        # A run over one script, and commands that read no rows one by one, show no line.
+        for args in (["export", "--id", "3"] + common, ["list"] + common,
+                     ["expand", "-"] + common):
             plain = run(args, work, False)
-            quiet = run(args + ["--quiet"], work, False)
-            if plain[0] != 0 or quiet != plain:
-                failures.append("%s: %r, with --quiet %r" % (" ".join(args), plain, quiet))
-        if results["terminal, one script"] != results["pipe, one script"]:
-            failures.append("one script: %r on a terminal, %r without"
-                            % (results["terminal, one script"], results["pipe, one script"]))
+            for terminal, more in ((True, []), (False, ["--quiet"])):
+                other = run(args + more, work, terminal)
+                if plain[0] != 0 or other != plain:
+                    failures.append("%s%s: %r, plainly %r"
+                                    % (" ".join(args + more), " on a terminal" if terminal else "",
+                                       other, plain))
 
     for f in failures:
         print("FAIL: " + f, file=sys.stderr)

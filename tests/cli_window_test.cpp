@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScrollBar>
 #include <map>
 #include <vector>
 
@@ -190,4 +191,60 @@ TEST_F(CliAndWindow, TheSameRecordAndResultText) {
     }
     EXPECT_EQ(window->lastParse().unresolved.size(), 3u);
     EXPECT_EQ(window->lastParse().warnings.size(), 1u);
+}
+
+// build --force puts a new file in the store's place while the window holds the old one open:
+// the visit goes on reading the file it opened, rows and libraries alike, and the next visit
+// reads the new one.
+TEST_F(CliAndWindow, AVisitKeepsItsFileWhileBuildReplacesTheStore) {
+    const QString uses = "uses\r\n  '${Lib}';\r\nbegin end.";
+    QList<tvtest::ScriptRow> rows = {{1, "Lib", 1, "unit old;"}};
+    for (int npp = 2; npp <= 120; ++npp) // more than the first batch the grid fetches
+        rows.append({npp, QString("Old_%1").arg(npp), 0, uses});
+    makeStore(rows);
+    const QString dump = folder.path() + "dump";
+    QDir().mkpath(dump);
+    tvtest::WriteBytes(dump + "/fs_scripts.json",
+                       "{\"format\": \"trelvane-fs_scripts 1\",\n\"rows\": [\n"
+                       "{\"npp\": 1, \"mnemocode\": \"Lib\", \"its_lib\": 1, \"fs_script\": "
+                       "\"unit new;\"},\n"
+                       "{\"npp\": 2, \"mnemocode\": \"New\", \"its_lib\": 0, \"fs_script\": "
+                       "\"uses\\r\\n  '${Lib}';\\r\\nbegin end.\"}\n]}\n");
+    clickTab(1);
+    ASSERT_EQ(model()->rowCount(), 50);
+
+    const tvtest::CliRun build =
+        tvtest::RunCli({"build", dump, "-o", dbPath, "--force"}, folder.path());
+    ASSERT_EQ(build.exitCode, 0) << build.err.toStdString();
+    EXPECT_EQ(build.err, "");
+
+    // The rows still to fetch, and a parse, come from the file the visit opened.
+    QScrollBar* bar = grid()->verticalScrollBar();
+    while (model()->canFetchMore({})) {
+        bar->setValue(bar->maximum());
+        settle();
+    }
+    ASSERT_EQ(model()->rowCount(), 120);
+    EXPECT_EQ(cellText(119, 1), "Old_120");
+    grid()->scrollTo(model()->index(119, 0));
+    settle();
+    clickCell(119, 0);
+    pressParse();
+    settle();
+    EXPECT_TRUE(notifier.errors.isEmpty()) << notifier.errors.join("\n").toStdString();
+    auto files = takeLibraryFiles(libDir);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files.at("Lib.pas").endsWith("unit old;\r\n"));
+
+    // The next visit opens the new store.
+    clickTab(0);
+    clickTab(1);
+    EXPECT_EQ(gridColumn(1), (QStringList{"Lib", "New"}));
+    clickCell(1, 0);
+    pressParse();
+    settle();
+    EXPECT_TRUE(notifier.errors.isEmpty()) << notifier.errors.join("\n").toStdString();
+    files = takeLibraryFiles(libDir);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files.at("Lib.pas").endsWith("unit new;\r\n"));
 }

@@ -3,6 +3,8 @@
 #include "tests/store_fixture.h"
 
 #include <QDir>
+#include <cstdio>
+#include <optional>
 
 using namespace tvtest;
 using tv::store::Query;
@@ -170,5 +172,59 @@ TEST_F(StoreConnection, StoredBytesNeverChange) {
         EXPECT_EQ(Sha256(dbPath), before) << mode;
         const QByteArray header = ReadBytes(dbPath).left(20);
         EXPECT_EQ(int(header[18]), std::string(mode) == "WAL" ? 2 : 1) << mode;
+    }
+}
+
+// Another file put at the path (a store built and renamed over it) or none: while the list is
+// open, or a read transaction is, rows and lookups come from the file the connection opened;
+// once it is idle, the next statement connects anew to what is there.
+TEST_F(StoreConnection, AFileReplacedAtThePathIsReadOnceTheConnectionIsIdle) {
+    struct Case {
+        const char* name;
+        bool replaced; // otherwise removed
+        bool reading;
+    };
+    const Case cases[] = {
+        {"renamed over, the list open", true, false},
+        {"renamed over, in a read transaction", true, true},
+        {"removed, the list open", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        QFile::remove(dbPath);
+        makeStore(SomeRows);
+        newStore();
+        std::optional<tv::store::ScriptStore::Reading> reading;
+        if (c.reading)
+            reading.emplace(*store);
+        store->qScr.open();
+        const QString other = dir.file("other.db");
+        if (c.replaced) {
+            MakeStore(other, {{1, "Lib_A", 1, "new A"}});
+            ASSERT_EQ(std::rename(other.toUtf8().constData(), dbPath.toUtf8().constData()), 0);
+        } else {
+            QFile::remove(dbPath);
+        }
+        while (store->qScr.canFetchMore())
+            store->qScr.fetchMore();
+        EXPECT_EQ(store->qScr.recordCount(), 3);
+        EXPECT_EQ(store->loadLibrary("lib_b"), "text B");
+        store->qScr.close();
+        if (c.reading) {
+            EXPECT_EQ(store->loadLibrary("lib_b"), "text B");
+        }
+        reading.reset();
+
+        if (c.replaced) {
+            EXPECT_EQ(store->loadLibrary("lib_a"), "new A");
+            store->qScr.open();
+            EXPECT_EQ(store->qScr.recordCount(), 1);
+            store->qScr.close();
+        } else {
+            EXPECT_EQ(ErrorOf([&] { store->qScr.open(); }),
+                      EnginePrefix + "no such table: fs_scripts");
+            EXPECT_TRUE(Exists(dbPath));
+        }
     }
 }
