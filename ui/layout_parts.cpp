@@ -43,7 +43,7 @@ QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* conte
     for (QWidget* named : {content, content->focusProxy()})
         if (named)
             named->setAccessibleName(readName);
-    auto* box = new QGroupBox(caption);
+    auto* box = new QGroupBox(caption, content->parentWidget());
     box->setObjectName(QLatin1StringView(name));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -51,8 +51,8 @@ QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* conte
     return box;
 }
 
-QFrame* MakePanel(const char* name, Bevel bevel) {
-    auto* panel = new QFrame;
+QFrame* MakePanel(const char* name, Bevel bevel, QWidget* parent) {
+    auto* panel = new QFrame(parent);
     panel->setObjectName(QLatin1StringView(name));
     if (bevel == Bevel::RaisedLowered) {
         // A shaded box one line wide draws the raised outer and the lowered inner edge.
@@ -71,7 +71,7 @@ void Fill(QWidget* container, QWidget* child) {
 
 QSplitter* MakeDivider(const char* name, Qt::Orientation orientation, QWidget* first, int firstSize,
                        QWidget* second) {
-    auto* divider = new Divider(orientation);
+    auto* divider = new Divider(orientation, first->parentWidget());
     divider->setObjectName(QLatin1StringView(name));
     divider->setHandleWidth(DividerWidth);
     divider->setChildrenCollapsible(false);
@@ -87,17 +87,18 @@ QSplitter* MakeDivider(const char* name, Qt::Orientation orientation, QWidget* f
 QFrame* MakeButtonColumn(const char* name, int width, const char* topSpacerName,
                          int topSpacerHeight, QToolButton* button, const char* bottomSpacerName,
                          int bottomSpacerHeight) {
-    QFrame* column = MakePanel(name, Bevel::None);
+    QWidget* parent = button->parentWidget();
+    QFrame* column = MakePanel(name, Bevel::None, parent);
     column->setFixedWidth(width);
     auto* layout = EdgeToEdge<QVBoxLayout>(column);
-    QFrame* top = MakePanel(topSpacerName, Bevel::None);
+    QFrame* top = MakePanel(topSpacerName, Bevel::None, parent);
     top->setFixedHeight(topSpacerHeight);
     layout->addWidget(top);
     button->setFixedHeight(ButtonHeight);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(button);
     if (bottomSpacerName) {
-        QFrame* bottom = MakePanel(bottomSpacerName, Bevel::None);
+        QFrame* bottom = MakePanel(bottomSpacerName, Bevel::None, parent);
         bottom->setFixedHeight(bottomSpacerHeight);
         layout->addWidget(bottom);
     }
@@ -106,7 +107,7 @@ QFrame* MakeButtonColumn(const char* name, int width, const char* topSpacerName,
 }
 
 QWidget* MakeRow(std::initializer_list<QWidget*> widgets) {
-    auto* row = new QWidget;
+    auto* row = new QWidget(widgets.size() ? (*widgets.begin())->parentWidget() : nullptr);
     auto* layout = EdgeToEdge<QHBoxLayout>(row);
     for (QWidget* widget : widgets) {
         const bool fixedWidth = widget->minimumWidth() == widget->maximumWidth();
