@@ -9,8 +9,8 @@
 namespace tv {
 namespace {
 
-DataGrid* makeGrid() {
-    auto* grid = new DataGrid;
+DataGrid* makeGrid(QWidget* owner) {
+    auto* grid = new DataGrid(owner);
     grid->setObjectName(QStringLiteral("DBGrid_Scr"));
     grid->horizontalHeader()->setFont(PixelFont(QStringLiteral("Tahoma"), 15));
     return grid;
@@ -18,19 +18,20 @@ DataGrid* makeGrid() {
 
 } // namespace
 
-DbTab BuildDbTab(EditorSettings paneSettings) {
+DbTab BuildDbTab(EditorSettings paneSettings, QWidget* owner) {
     paneSettings.readOnly = true;
 
     DbTab tab;
-    tab.DBGrid_Scr = makeGrid();
+    tab.DBGrid_Scr = makeGrid(owner);
 
-    tab.fsSyntaxMemo3 = new EditorPane(paneSettings);
+    tab.fsSyntaxMemo3 = new EditorPane(paneSettings, owner);
     tab.fsSyntaxMemo3->setObjectName(QStringLiteral("fsSyntaxMemo3"));
 
-    tab.sbFS_Parsing_from_DB = MakeSpeedButton("sbFS_Parsing_from_DB", QStringLiteral("Парсинг"));
+    tab.sbFS_Parsing_from_DB =
+        MakeSpeedButton("sbFS_Parsing_from_DB", QStringLiteral("Парсинг"), owner);
 
     paneSettings.marksUnresolved = true;
-    tab.fsSyntaxMemo4 = new EditorPane(paneSettings);
+    tab.fsSyntaxMemo4 = new EditorPane(paneSettings, owner);
     tab.fsSyntaxMemo4->setObjectName(QStringLiteral("fsSyntaxMemo4"));
 
     tab.page = BuildParsePage({.page = "tsDB",

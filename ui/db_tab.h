@@ -18,7 +18,8 @@ struct DbTab {
     EditorPane* fsSyntaxMemo4 = nullptr;
 };
 
-// Builds the tab; paneSettings are made read-only for its two panes.
-DbTab BuildDbTab(EditorSettings paneSettings);
+// Builds the tab; paneSettings are made read-only for its two panes. Its widgets are made under
+// owner (the window), whose font they take from the start.
+DbTab BuildDbTab(EditorSettings paneSettings, QWidget* owner);
 
 } // namespace tv

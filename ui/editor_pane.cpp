@@ -91,8 +91,10 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     connect(editor_, &QsciScintilla::marginClicked, this,
             [this](int, int line, Qt::KeyboardModifiers) { toggleBookmark(line); });
 
-    lines_.setObserver(this);
+    // The new editor already shows the one empty line.
     lines_.add(QString());
+    lines_.setObserver(this);
+    showCaret();
 }
 
 EditorPane::~EditorPane() {

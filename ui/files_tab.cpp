@@ -8,22 +8,22 @@
 
 namespace tv {
 
-FilesTab BuildFilesTab(const EditorSettings& paneSettings) {
+FilesTab BuildFilesTab(const EditorSettings& paneSettings, QWidget* owner) {
     FilesTab tab;
-    tab.Memo_EV = new ReadOnlyMemo;
+    tab.Memo_EV = new ReadOnlyMemo(owner);
     tab.Memo_EV->setObjectName(QStringLiteral("Memo_EV"));
     tab.Memo_EV->setFont(PixelFont(QStringLiteral("Courier New"), 16));
     tab.Memo_EV->lines().assign(EnvVars_Defaults());
 
-    tab.fsSyntaxMemo1 = new EditorPane(paneSettings);
+    tab.fsSyntaxMemo1 = new EditorPane(paneSettings, owner);
     tab.fsSyntaxMemo1->setObjectName(QStringLiteral("fsSyntaxMemo1"));
     tab.fsSyntaxMemo1->lines().assign(SampleScript());
 
-    tab.SpeedButton1 = MakeSpeedButton("SpeedButton1", QStringLiteral("Парсинг"));
+    tab.SpeedButton1 = MakeSpeedButton("SpeedButton1", QStringLiteral("Парсинг"), owner);
 
     EditorSettings resultSettings = paneSettings;
     resultSettings.marksUnresolved = true;
-    tab.fsSyntaxMemo2 = new EditorPane(resultSettings);
+    tab.fsSyntaxMemo2 = new EditorPane(resultSettings, owner);
     tab.fsSyntaxMemo2->setObjectName(QStringLiteral("fsSyntaxMemo2"));
 
     tab.page = BuildParsePage({.page = "tsFiles",

@@ -18,7 +18,8 @@ struct FilesTab {
     EditorPane* fsSyntaxMemo2 = nullptr;
 };
 
-// Builds the tab with the default path variables and the sample script in the source pane.
-FilesTab BuildFilesTab(const EditorSettings& paneSettings);
+// Builds the tab with the default path variables and the sample script in the source pane. Its
+// widgets are made under owner (the window), whose font they take from the start.
+FilesTab BuildFilesTab(const EditorSettings& paneSettings, QWidget* owner);
 
 } // namespace tv

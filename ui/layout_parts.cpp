@@ -2,6 +2,7 @@
 
 #include "core/strings.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSplitterHandle>
@@ -33,6 +34,47 @@ protected:
     QSplitterHandle* createHandle() override { return new SilverHandle(orientation(), this); }
 };
 
+// A group box that measures its caption once. A divider asks the minimum size of each box in it
+// at every recalculation, and QGroupBox measures the caption's text anew each time. Its minimum
+// is the caption's size grown to the minimum of its contents, so the answer is reused while the
+// caption, font and style are the same and the contents ask for the same minimum.
+class CaptionBox : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+    QSize minimumSizeHint() const override {
+        const QSize contents = QWidget::minimumSizeHint();
+        if (!hint_.isValid() || contents != contents_ || title() != title_ ||
+            isCheckable() != checkable_) {
+            hint_ = QGroupBox::minimumSizeHint();
+            contents_ = contents;
+            title_ = title();
+            checkable_ = isCheckable();
+        }
+        return hint_;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::ScreenChangeInternal: // another resolution measures text anew
+            hint_ = QSize();
+            break;
+        default:
+            break;
+        }
+        return QGroupBox::event(event);
+    }
+
+private:
+    mutable QSize hint_;
+    mutable QSize contents_;
+    mutable QString title_;
+    mutable bool checkable_ = false;
+};
+
 } // namespace
 
 QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* content) {
@@ -43,7 +85,7 @@ QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* conte
     for (QWidget* named : {content, content->focusProxy()})
         if (named)
             named->setAccessibleName(readName);
-    auto* box = new QGroupBox(caption);
+    auto* box = new CaptionBox(caption, content->parentWidget());
     box->setObjectName(QLatin1StringView(name));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -51,8 +93,8 @@ QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* conte
     return box;
 }
 
-QFrame* MakePanel(const char* name, Bevel bevel) {
-    auto* panel = new QFrame;
+QFrame* MakePanel(const char* name, Bevel bevel, QWidget* parent) {
+    auto* panel = new QFrame(parent);
     panel->setObjectName(QLatin1StringView(name));
     if (bevel == Bevel::RaisedLowered) {
         // A shaded box one line wide draws the raised outer and the lowered inner edge.
@@ -71,7 +113,7 @@ void Fill(QWidget* container, QWidget* child) {
 
 QSplitter* MakeDivider(const char* name, Qt::Orientation orientation, QWidget* first, int firstSize,
                        QWidget* second) {
-    auto* divider = new Divider(orientation);
+    auto* divider = new Divider(orientation, first->parentWidget());
     divider->setObjectName(QLatin1StringView(name));
     divider->setHandleWidth(DividerWidth);
     divider->setChildrenCollapsible(false);
@@ -87,17 +129,18 @@ QSplitter* MakeDivider(const char* name, Qt::Orientation orientation, QWidget* f
 QFrame* MakeButtonColumn(const char* name, int width, const char* topSpacerName,
                          int topSpacerHeight, QToolButton* button, const char* bottomSpacerName,
                          int bottomSpacerHeight) {
-    QFrame* column = MakePanel(name, Bevel::None);
+    QWidget* parent = button->parentWidget();
+    QFrame* column = MakePanel(name, Bevel::None, parent);
     column->setFixedWidth(width);
     auto* layout = EdgeToEdge<QVBoxLayout>(column);
-    QFrame* top = MakePanel(topSpacerName, Bevel::None);
+    QFrame* top = MakePanel(topSpacerName, Bevel::None, parent);
     top->setFixedHeight(topSpacerHeight);
     layout->addWidget(top);
     button->setFixedHeight(ButtonHeight);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     layout->addWidget(button);
     if (bottomSpacerName) {
-        QFrame* bottom = MakePanel(bottomSpacerName, Bevel::None);
+        QFrame* bottom = MakePanel(bottomSpacerName, Bevel::None, parent);
         bottom->setFixedHeight(bottomSpacerHeight);
         layout->addWidget(bottom);
     }
@@ -106,7 +149,7 @@ QFrame* MakeButtonColumn(const char* name, int width, const char* topSpacerName,
 }
 
 QWidget* MakeRow(std::initializer_list<QWidget*> widgets) {
-    auto* row = new QWidget;
+    auto* row = new QWidget(widgets.size() ? (*widgets.begin())->parentWidget() : nullptr);
     auto* layout = EdgeToEdge<QHBoxLayout>(row);
     for (QWidget* widget : widgets) {
         const bool fixedWidth = widget->minimumWidth() == widget->maximumWidth();

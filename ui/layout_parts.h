@@ -10,7 +10,9 @@ class QToolButton;
 
 namespace tv {
 
-// The building blocks of the window's layouts.
+// The building blocks of the window's layouts. A part that holds others is made under the
+// parent they have, so parts made under the window take its font and palette from the start and
+// are never measured in another font first; placing a part in a layout only moves it there.
 
 // A box layout of container (QVBoxLayout or QHBoxLayout) that lays the children edge to edge:
 // no margins, no spacing.
@@ -27,7 +29,7 @@ QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* conte
 
 // A panel without a border, or with a raised outer and a lowered inner bevel.
 enum class Bevel { None, RaisedLowered };
-QFrame* MakePanel(const char* name, Bevel bevel);
+QFrame* MakePanel(const char* name, Bevel bevel, QWidget* parent = nullptr);
 
 // Makes child fill container, edge to edge.
 void Fill(QWidget* container, QWidget* child);

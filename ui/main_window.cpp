@@ -34,8 +34,8 @@ constexpr int BottomStripHeight = 41;
 
 // The bottom strip with the note on the maker's site at its right edge and the report of what a
 // parse wrote in the free part to its left.
-QFrame* makeBottomStrip(QWidget* report) {
-    auto* strip = new QFrame;
+QFrame* makeBottomStrip(QWidget* report, QWidget* parent) {
+    auto* strip = new QFrame(parent);
     strip->setObjectName(QStringLiteral("Panel1"));
     strip->setFrameStyle(QFrame::NoFrame);
     strip->setFixedHeight(BottomStripHeight);
@@ -63,21 +63,22 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     setFont(PixelFont(QStringLiteral("Tahoma"), 15));
     resize(ClientWidth, ClientHeight);
 
-    const EditorSettings paneSettings;
-    filesTab_ = BuildFilesTab(paneSettings);
-    dbTab_ = BuildDbTab(paneSettings);
-
-    pcMain = new PageControl;
+    // The page control first, then the tabs' widgets, all made under the window: they take its
+    // font from the start, and the focus moves through them in this order, the tab strip first.
+    pcMain = new PageControl(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
+    const EditorSettings paneSettings;
+    filesTab_ = BuildFilesTab(paneSettings, this);
+    dbTab_ = BuildDbTab(paneSettings, this);
     pcMain->addTab(filesTab_.page, QStringLiteral("Файловая Система"));
     pcMain->addTab(dbTab_.page, QStringLiteral("База Данных (выгрузка)"));
     pcMain->selectPage(dbTab_.page); // built with the database tab current; shown with the other
 
-    auto* client = new QWidget;
+    auto* client = new QWidget(this);
     auto* layout = EdgeToEdge<QVBoxLayout>(client);
     layout->addWidget(pcMain, 1);
     exportReport_ = new ExportReport;
-    layout->addWidget(makeBottomStrip(exportReport_));
+    layout->addWidget(makeBottomStrip(exportReport_, client));
     setCentralWidget(client);
 
     // The grid's widths follow the window's font, which it has now.

@@ -13,7 +13,8 @@ constexpr int BottomSpacerHeight = 41;
 
 QWidget* BuildParsePage(const ParsePageNames& names, QWidget* top, QWidget* source,
                         QToolButton* button, QWidget* result) {
-    QFrame* panel = MakePanel(names.panel, Bevel::RaisedLowered);
+    QWidget* parent = top->parentWidget();
+    QFrame* panel = MakePanel(names.panel, Bevel::RaisedLowered, parent);
     Fill(panel,
          MakeDivider(
              names.panelDivider, Qt::Horizontal,
@@ -24,7 +25,7 @@ QWidget* BuildParsePage(const ParsePageNames& names, QWidget* top, QWidget* sour
                                    TopSpacerHeight, button, names.bottomSpacer, BottomSpacerHeight),
                   MakeGroupBox(names.resultBox, QStringLiteral("После Парсинга:"), result)})));
 
-    auto* page = new QWidget;
+    auto* page = new QWidget(parent);
     page->setObjectName(QLatin1StringView(names.page));
     Fill(page,
          MakeDivider(names.divider, Qt::Vertical, MakeGroupBox(names.topBox, names.topCaption, top),

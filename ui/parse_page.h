@@ -28,7 +28,8 @@ struct ParsePageNames {
     const char* resultBox;
 };
 
-// Builds the page around the given elements, which it takes over.
+// Builds the page around the given elements, which it takes over; its parts are made under the
+// elements' parent.
 QWidget* BuildParsePage(const ParsePageNames& names, QWidget* top, QWidget* source,
                         QToolButton* button, QWidget* result);
 

@@ -42,8 +42,8 @@ QIcon parseButtonIcon() {
 
 } // namespace
 
-QToolButton* MakeSpeedButton(const char* name, const QString& hint) {
-    auto* button = new QToolButton;
+QToolButton* MakeSpeedButton(const char* name, const QString& hint, QWidget* parent) {
+    auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1StringView(name));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRaise(false); // the button's face is drawn, as for any push button
