@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sqlite3.h>
+#include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -31,6 +33,18 @@ inline void BuildStore(const QString& path, int n, const tvtest::RowSource& row)
 }
 
 // A raw connection with the store's own settings.
+// (npp, rowid) of every row in one narrow scan, in the table's order.
+inline std::vector<std::pair<sqlite3_int64, sqlite3_int64>> KeyPairs(sqlite3* db) {
+    sqlite3_stmt* keys = nullptr;
+    Check(sqlite3_prepare_v2(db, "select npp, rowid from fs_scripts", -1, &keys, nullptr), db,
+          "keys");
+    std::vector<std::pair<sqlite3_int64, sqlite3_int64>> pairs;
+    while (sqlite3_step(keys) == SQLITE_ROW)
+        pairs.emplace_back(sqlite3_column_int64(keys, 0), sqlite3_column_int64(keys, 1));
+    sqlite3_finalize(keys);
+    return pairs;
+}
+
 inline sqlite3* RawConnect(const QString& path) {
     sqlite3* db = nullptr;
     Check(sqlite3_open_v2(path.toUtf8().constData(), &db,

@@ -44,12 +44,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double timed(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
 // Processor time (user and system) of the child processes that ended so far.
 double childCpu() {
     rusage usage{};
@@ -65,7 +59,7 @@ struct Cost {
 };
 void measure(Cost& best, const std::function<void()>& f) {
     const double cpu0 = childCpu();
-    best.wall = std::min(best.wall, timed(f));
+    best.wall = std::min(best.wall, bench::Seconds(f));
     best.cpu = std::min(best.cpu, childCpu() - cpu0);
 }
 
@@ -285,14 +279,9 @@ int floorExport(const QString& db, const QString& out) {
     bench::Check(sqlite3_open_v2(db.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw,
                  "open");
     bench::Check(sqlite3_exec(raw, "BEGIN", nullptr, nullptr, nullptr), raw, "begin");
-    sqlite3_stmt* stmt = nullptr;
-    bench::Check(sqlite3_prepare_v2(raw, "SELECT npp, rowid FROM fs_scripts", -1, &stmt, nullptr),
-                 raw, "keys");
-    std::vector<std::pair<qint64, qint64>> keys;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        keys.emplace_back(sqlite3_column_int64(stmt, 0), sqlite3_column_int64(stmt, 1));
-    sqlite3_finalize(stmt);
+    auto keys = bench::KeyPairs(raw);
     std::sort(keys.begin(), keys.end());
+    sqlite3_stmt* stmt = nullptr;
     bench::Check(sqlite3_prepare_v2(raw,
                                     "SELECT mnemocode_lc, rowid FROM fs_scripts WHERE its_lib = 1",
                                     -1, &stmt, nullptr),

@@ -5,6 +5,7 @@
 //   core_bench --expand IN OUT expand IN into OUT (UTF-8, no byte-order mark) and exit
 
 #include "bench/script_text.h"
+#include "bench/spread.h"
 #include "core/expansion.h"
 #include "core/line_list.h"
 
@@ -24,8 +25,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 QString expand(const QString& text) {
     static const tv::LineList vars(bench::ScriptVars);
@@ -69,9 +68,7 @@ void evictCaches() {
 
 double timed(const std::function<void()>& f) {
     evictCaches();
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
+    return bench::Seconds(f);
 }
 
 void runCommand(const std::string& command) {

@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <vector>
 
 namespace bench {
@@ -15,6 +17,13 @@ struct Spread {
     double low = 0;
     double high = 0;
 };
+
+// The wall-clock seconds f takes.
+inline double Seconds(const std::function<void()>& f) {
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 inline Spread SpreadOf(std::vector<double> runs) {
     if (runs.empty())

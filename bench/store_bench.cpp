@@ -87,13 +87,7 @@ void readColumns(sqlite3_stmt* stmt) {
 double keysFloor(const QString& path) {
     const auto t0 = Clock::now();
     sqlite3* db = bench::RawConnect(path);
-    sqlite3_stmt* keys = nullptr;
-    bench::Check(sqlite3_prepare_v2(db, "select npp, rowid from fs_scripts", -1, &keys, nullptr),
-                 db, "floor prepare");
-    std::vector<std::pair<sqlite3_int64, sqlite3_int64>> pairs;
-    while (sqlite3_step(keys) == SQLITE_ROW)
-        pairs.emplace_back(sqlite3_column_int64(keys, 0), sqlite3_column_int64(keys, 1));
-    sqlite3_finalize(keys);
+    const auto pairs = bench::KeyPairs(db);
     sqlite3_stmt* row = nullptr;
     bench::Check(
         sqlite3_prepare_v2(db, "select * from fs_scripts where rowid = ?", -1, &row, nullptr), db,

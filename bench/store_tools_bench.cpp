@@ -13,6 +13,7 @@
 #include "bench/bench_store.h"
 #include "bench/realistic_store.h"
 #include "bench/shell.h"
+#include "bench/spread.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,6 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -29,14 +29,6 @@
 #include <vector>
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double timed(const std::function<void()>& f) {
-    const auto t0 = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 using bench::Quoted;
 using bench::Run;
@@ -69,7 +61,7 @@ void makeStore(const QString& path, int rows) {
 // Steps the statement to its end in one read transaction, reading every column as text.
 double rawScan(const QString& db, const char* sql,
                const std::function<void(const char*, int)>& row = {}) {
-    return timed([&] {
+    return bench::Seconds([&] {
         sqlite3* raw = nullptr;
         bench::Check(sqlite3_open_v2(db.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
                      raw, "open");
@@ -150,7 +142,7 @@ int main(int argc, char** argv) {
         scripts.seconds.push_back(s);
         checkFloor.seconds.push_back(n + s);
         // Exit status 1 is a finding, not a failure.
-        checks.seconds.push_back(timed([&] {
+        checks.seconds.push_back(bench::Seconds([&] {
             if (std::system(check.c_str()) == -1)
                 std::exit(1);
         }));
@@ -167,7 +159,7 @@ int main(int argc, char** argv) {
                     std::exit(1);
             }));
         QDir(out).removeRecursively();
-        dumps.seconds.push_back(timed([&] { Run(dump); }));
+        dumps.seconds.push_back(bench::Seconds([&] { Run(dump); }));
     }
     std::printf("check and dump, %d rows (one in twenty a library, scripts of 20 to 200 lines "
                 "naming two libraries), %.0f MB store; medians of 5 alternating rounds (fastest "

@@ -35,10 +35,6 @@ QString StripLineEnds(QStringView text, QStringView lineBreak) {
     return out.take();
 }
 
-QByteArray EncodeLines(const QStringList& lines, bool crlf) {
-    return EncodeJoined(LineList::join(lines), crlf);
-}
-
 QByteArray EncodeJoined(const QString& joined, bool crlf) {
     return (crlf ? joined : QString(joined).remove(u'\r')).toUtf8();
 }

@@ -18,10 +18,8 @@ namespace tv::cli {
 // <= U+0020 as the window's panes hand their lines on, and each followed by lineBreak.
 QString StripLineEnds(QStringView text, QStringView lineBreak);
 
-// The lines as the command line writes them: UTF-8 without a byte-order mark, LF (or CR LF)
-// after every line.
-QByteArray EncodeLines(const QStringList& lines, bool crlf);
-// The same for lines already joined as LineList::text() joins them.
+// Lines joined as LineList::text() joins them, as the command line writes them: UTF-8 without a
+// byte-order mark, LF (or CR LF) after every line.
 QByteArray EncodeJoined(const QString& joined, bool crlf);
 
 // Every $(Name) in text whose name is no path variable of vars (MacrosLeft), as warnings on the

@@ -24,11 +24,6 @@ QString clashText(RunFiles::Role role, const QString& name, const QString& path)
 
 } // namespace
 
-SavedFile RunFiles::save(const QString& path, const LineList& lines, Role role,
-                         const QString& name) {
-    return save(path, lines.text(), role, name);
-}
-
 SavedFile RunFiles::save(const QString& path, const QString& joined, Role role,
                          const QString& name) {
     const QByteArray bytes = SaveEncoding::system().encode(joined);

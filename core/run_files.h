@@ -22,10 +22,9 @@ public:
     enum class Role { Library, Script };
 
     explicit RunFiles(bool dryRun) : dryRun_(dryRun) {}
-    // What the file holds. Raises what LineList::saveToFile raises, and an error when the file
-    // is one this run wrote in the other role.
-    SavedFile save(const QString& path, const LineList& lines, Role role, const QString& name);
-    // The same for lines already joined as LineList::text() joins them.
+    // Writes lines joined as LineList::text() joins them; what the file holds. Raises what
+    // LineList::saveToFile raises, and an error when the file is one this run wrote in the
+    // other role.
     SavedFile save(const QString& path, const QString& joined, Role role, const QString& name);
 
     // The role in which this run wrote the file at path, if it did.

@@ -67,7 +67,8 @@ bool StoredScriptParser::Source::libraryFolderReady(const QString& sDir) {
 
 std::optional<SavedFile> StoredScriptParser::Source::saveLibrary(const QString& path,
                                                                  const LineList& lines) {
-    return files_.save(path, lines, RunFiles::Role::Library, QFileInfo(path).completeBaseName());
+    return files_.save(path, lines.text(), RunFiles::Role::Library,
+                       QFileInfo(path).completeBaseName());
 }
 
 } // namespace tv
