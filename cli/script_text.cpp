@@ -1,7 +1,10 @@
 #include "cli/script_text.h"
 
 #include "core/macros_left.h"
+#include "core/strings.h"
 #include "core/text_builder.h"
+
+#include <algorithm>
 
 namespace tv::cli {
 namespace {
@@ -15,7 +18,32 @@ qsizetype lineEnd(QStringView text, qsizetype from) {
     return from;
 }
 
+// Whether every line of text already ends in lineBreak with no trailing unit <= U+0020.
+bool stripped(QStringView text, QStringView lineBreak) {
+    if (lineBreak == u"\r\n")
+        return LineList::isJoinedAndTrimmed(text);
+    if (lineBreak.isEmpty() || (!text.isEmpty() && !text.endsWith(lineBreak)))
+        return false;
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype lineStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] != u'\r' && p[i] != u'\n')
+            continue;
+        if ((i > lineStart && p[i - 1] <= 0x20) ||
+            text.sliced(i).first(std::min(lineBreak.size(), n - i)) != lineBreak)
+            return false;
+        i += lineBreak.size() - 1;
+        lineStart = i + 1;
+    }
+    return true;
+}
+
 } // namespace
+
+QString StripLineEnds(const QString& text, QStringView lineBreak) {
+    return stripped(text, lineBreak) ? text : StripLineEnds(QStringView(text), lineBreak);
+}
 
 QString StripLineEnds(QStringView text, QStringView lineBreak) {
     TextBuilder out(text.size() + text.size() / 16 + 16);

@@ -17,6 +17,8 @@ namespace tv::cli {
 // The lines of text (split at CR LF, lone CR or lone LF), each without its trailing code units
 // <= U+0020 as the window's panes hand their lines on, and each followed by lineBreak.
 QString StripLineEnds(QStringView text, QStringView lineBreak);
+// The same, handing text back shared where it already has that form.
+QString StripLineEnds(const QString& text, QStringView lineBreak);
 
 // Lines joined as LineList::text() joins them, as the command line writes them: UTF-8 without a
 // byte-order mark, LF (or CR LF) after every line.

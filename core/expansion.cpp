@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -197,18 +198,36 @@ QString ExpansionTooLongText(qsizetype limit) {
         .arg(limit);
 }
 
+struct PathMacros::Prepared {
+    std::vector<Macro> macros;
+    std::optional<ScanMacros> scan; // where one scan gives what the steps give
+};
+
+PathMacros::PathMacros(const LineList& list) {
+    auto prepared = std::make_unique<Prepared>();
+    prepared->macros = macrosOf(list);
+    if (onePassIsExact(prepared->macros))
+        prepared->scan.emplace(prepared->macros);
+    prepared_ = std::move(prepared);
+}
+
+PathMacros::~PathMacros() = default;
+
+QString PathMacros::expand(const QString& sScript, qsizetype limit) const {
+    if (prepared_->macros.empty())
+        return sScript;
+    if (prepared_->scan) {
+        if (auto result = expandInOnePass(sScript, *prepared_->scan, limit))
+            return *result;
+    }
+    return expandOneByOne(sScript, prepared_->macros, limit);
+}
+
 QString tarvBase_Main_Script_EnvVars_Prepare(const QString& sScript, const LineList* List_EnvVars,
                                              qsizetype limit) {
     if (!List_EnvVars || List_EnvVars->count() == 0)
         return QString();
-    const std::vector<Macro> macros = macrosOf(*List_EnvVars);
-    if (macros.empty())
-        return sScript;
-    if (onePassIsExact(macros)) {
-        if (auto result = expandInOnePass(sScript, ScanMacros(macros), limit))
-            return *result;
-    }
-    return expandOneByOne(sScript, macros, limit);
+    return PathMacros(*List_EnvVars).expand(sScript, limit);
 }
 
 bool tarvBase_Main_Script_EnvVars_Prepare(LineList* scrText, const LineList* List_EnvVars,

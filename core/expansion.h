@@ -12,6 +12,7 @@
 #include "core/line_list.h"
 
 #include <QString>
+#include <memory>
 
 namespace tv {
 
@@ -19,6 +20,23 @@ namespace tv {
 // Variables whose values name each other ("V1=$(V2)$(V2)", "V2=$(V3)$(V3)", ...) double the text
 // at every step; past this bound the expansion stops with an error instead of exhausting memory.
 inline constexpr qsizetype ExpansionLimit = qsizetype(1) << 28;
+
+// The path macros of one list of variables, prepared once for the many texts of a run.
+class PathMacros {
+public:
+    explicit PathMacros(const LineList& list);
+    ~PathMacros();
+    PathMacros(const PathMacros&) = delete;
+    PathMacros& operator=(const PathMacros&) = delete;
+
+    // sScript with its path macros expanded, in list order; sScript itself when the list makes
+    // none. Raises as tarvBase_Main_Script_EnvVars_Prepare does.
+    QString expand(const QString& sScript, qsizetype limit = ExpansionLimit) const;
+
+private:
+    struct Prepared;
+    std::unique_ptr<const Prepared> prepared_;
+};
 
 // Expands the path macros of sScript by the list, in list order. Empty for an absent or
 // empty list. Raises tv::Error, changing nothing, when a variable's step would make the text

@@ -5,6 +5,9 @@
 #include "core/strings.h"
 
 #include <QHash>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <algorithm>
 #include <deque>
 #include <optional>
@@ -16,15 +19,6 @@ namespace {
 void checkIndex(qsizetype index, qsizetype count) {
     if (index < 0 || index >= count)
         throw Error(QStringLiteral("List index out of bounds (%1)").arg(index));
-}
-
-// The first CR or LF at or after from; -1 when none.
-qsizetype IndexOfLineBreak(QStringView text, qsizetype from) {
-    const qsizetype cr = IndexOfUnit(text, u'\r', from);
-    const qsizetype lf = IndexOfUnit(text, u'\n', from);
-    if (cr < 0 || lf < 0)
-        return std::max(cr, lf);
-    return std::min(cr, lf);
 }
 
 } // namespace
@@ -94,12 +88,65 @@ QStringList LineList::split(QStringView text) {
     return lines;
 }
 
+namespace {
+
+// Whether every line of text ends in CR LF, with no other line break, and (when trimmed) no line
+// ends in a unit <= U+0020. In that form the LFs stand exactly one unit after the CRs.
+bool joinedForm(QStringView text, bool trimmed) {
+    if (!text.isEmpty() && !text.endsWith(u"\r\n"))
+        return false;
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    bool afterCr = false;
+    bool afterBlank = false; // after a unit <= U+0020 that ends no line
+    qsizetype i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi16(short(u'\r'));
+    const __m128i lf = _mm_set1_epi16(short(u'\n'));
+    const __m128i space = _mm_set1_epi16(0x20);
+    const __m128i zero = _mm_setzero_si128();
+    for (; n - i >= 8; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, cr)));
+        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lf)));
+        if (lfs != (((crs << 2) | (afterCr ? 3u : 0u)) & 0xFFFFu))
+            return false;
+        afterCr = (crs & 0x8000u) != 0;
+        if (!trimmed)
+            continue;
+        const unsigned blanks =
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, space), zero))) & ~lfs;
+        if ((crs & (((blanks << 2) | (afterBlank ? 3u : 0u)) & 0xFFFFu)) != 0)
+            return false;
+        afterBlank = (blanks & 0x8000u) != 0;
+    }
+#endif
+    for (; i < n; ++i) {
+        const char16_t c = p[i];
+        if (afterCr != (c == u'\n') || (trimmed && afterBlank && c == u'\r'))
+            return false;
+        afterCr = c == u'\r';
+        afterBlank = c <= 0x20 && c != u'\n';
+    }
+    return true;
+}
+
+} // namespace
+
+bool LineList::isJoined(QStringView text) {
+    return joinedForm(text, false);
+}
+
+bool LineList::isJoinedAndTrimmed(QStringView text) {
+    return joinedForm(text, true);
+}
+
 QString LineList::joined(QStringView text) {
-    bool joinedForm = text.isEmpty() || text.endsWith(u"\r\n");
-    for (qsizetype i = IndexOfLineBreak(text, 0); joinedForm && i >= 0;
-         i = IndexOfLineBreak(text, i + 2))
-        joinedForm = text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n';
-    return joinedForm ? text.toString() : join(split(text));
+    return isJoined(text) ? text.toString() : join(split(text));
+}
+
+QString LineList::joined(const QString& text) {
+    return isJoined(text) ? text : join(split(text));
 }
 
 QString LineList::join(const QStringList& lines) {

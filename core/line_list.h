@@ -63,9 +63,14 @@ public:
     // Split and join on their own, for text that needs no list.
     static QStringList split(QStringView text);
     static QString join(const QStringList& lines);
-    // join(split(text)), without splitting where text already has that form: every line ended
-    // by CR LF, no other line break.
+    // Whether text has the form join gives: every line ended by CR LF, no other line break.
+    static bool isJoined(QStringView text);
+    // The same, with no line ending in a unit <= U+0020.
+    static bool isJoinedAndTrimmed(QStringView text);
+    // join(split(text)), without splitting where text already has that form (isJoined); a
+    // QString in that form comes back shared, not copied.
     static QString joined(QStringView text);
+    static QString joined(const QString& text);
     // Where the line that starts at start ends (its length from start) and where the next one
     // starts, by the line breaks split knows: CR LF, a lone CR, a lone LF.
     static qsizetype lineEnd(QStringView text, qsizetype start, qsizetype* next);

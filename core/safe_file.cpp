@@ -3,6 +3,7 @@
 #include "core/error.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,23 +24,37 @@ Error cannotCreate(const QString& path, int error) {
 
 // A temporary beside the target: hidden, and not ending in the target's extension, so nothing
 // that lists the folder's library files ever takes it for one.
-QByteArray temporaryName(const QByteArray& target) {
-    const qsizetype slash = target.lastIndexOf('/');
+QByteArray temporaryName() {
     const QByteArray suffix =
         QByteArray::number(QRandomGenerator::global()->generate64(), 36).rightJustified(13, '0');
-    return target.left(slash + 1) + ".trelvane-" + suffix + ".tmp";
+    return ".trelvane-" + suffix + ".tmp";
 }
 
-// The temporary, open for writing, or -1 with errno set.
-int createTemporary(const QByteArray& target, QByteArray& name) {
+// The temporary in the folder open as folder, open for writing, or -1 with errno set.
+int createTemporary(int folder, QByteArray& name) {
     for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        name = temporaryName(target);
-        const int fd =
-            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        name = temporaryName();
+        const int fd = ::openat(folder, name.constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     return -1;
+}
+
+// Whether an open file can be named through /proc, as an unnamed one is named once complete.
+bool LinkableFds() {
+    static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
+    return linkable;
+}
+
+// The folder at path open for the *at calls, or -1 with errno set. Opened for reading where it
+// may be, so that syncfs can take it.
+int openFolder(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0 || errno != EACCES)
+        return fd;
+    return ::open(path.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
 }
 
 Error writeFailed(const QString& path, int error) {
@@ -65,16 +80,37 @@ bool WriteAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
-ReplacingFile::ReplacingFile(const QString& path) : path_(path), target_(path.toUtf8()) {
+ReplacingFile::ReplacingFile(const QString& path) : path_(path) {
+    const QByteArray target = path.toUtf8();
+    const qsizetype slash = target.lastIndexOf('/');
+    name_ = target.mid(slash + 1);
+    if (name_.isEmpty())
+        throw cannotCreate(path, EISDIR);
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash + 1);
+    FlushBatch* const batch = FlushBatch::active();
+    folder_ = batch ? batch->folder(folder) : openFolder(folder);
+    if (folder_ < 0)
+        throw cannotCreate(path, errno);
+    ownsFolder_ = !batch;
+    const auto fail = [&](int error) {
+        if (ownsFolder_)
+            ::close(folder_);
+        return cannotCreate(path, error);
+    };
     struct stat existing {};
-    const bool regularFile =
-        ::lstat(target_.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
+    const bool there = ::fstatat(folder_, name_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool regularFile = there && S_ISREG(existing.st_mode);
     // A file the user may not write is refused, as writing it in place would be.
-    if (regularFile && ::access(target_.constData(), W_OK) != 0)
-        throw cannotCreate(path, errno);
-    fd_ = createTemporary(target_, temporary_);
+    if (regularFile && ::faccessat(folder_, name_.constData(), W_OK, 0) != 0)
+        throw fail(errno);
+    // Where nothing stands at the name, the file is made unnamed and named once complete: no
+    // directory entry to make, remove and rename for a temporary.
+    if (!there && errno == ENOENT && LinkableFds())
+        fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0)
-        throw cannotCreate(path, errno);
+        fd_ = createTemporary(folder_, temporary_);
+    if (fd_ < 0)
+        throw fail(errno);
     if (regularFile)
         ::fchmod(fd_, existing.st_mode & 07777); // the replaced file's permissions carry over
 }
@@ -82,8 +118,10 @@ ReplacingFile::ReplacingFile(const QString& path) : path_(path), target_(path.to
 ReplacingFile::~ReplacingFile() {
     if (fd_ >= 0)
         ::close(fd_);
-    if (!committed_)
-        ::unlink(temporary_.constData());
+    if (!committed_ && !temporary_.isEmpty())
+        ::unlinkat(folder_, temporary_.constData(), 0);
+    if (ownsFolder_)
+        ::close(folder_);
 }
 
 void ReplacingFile::write(QByteArrayView bytes) {
@@ -92,21 +130,45 @@ void ReplacingFile::write(QByteArrayView bytes) {
 }
 
 void ReplacingFile::commit() {
+    FlushBatch* const batch = FlushBatch::active();
+    if (!batch && ::fsync(fd_) != 0)
+        throw writeFailed(path_, errno);
+    if (batch)
+        batch->written(fd_, folder_);
+    if (temporary_.isEmpty()) {
+        if (linkAt(name_) == 0) {
+            committed_ = true;
+            return;
+        }
+        // Something came to stand at the name since: it is replaced, as it would have been.
+        if (errno != EEXIST || !linkTemporary())
+            throw cannotCreate(path_, errno);
+    }
     const int fd = fd_;
     fd_ = -1;
-    FlushBatch* const batch = FlushBatch::active();
-    if (!batch && ::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        throw writeFailed(path_, error);
-    }
-    if (batch)
-        batch->written(fd);
     if (::close(fd) != 0)
         throw writeFailed(path_, errno);
-    if (::rename(temporary_.constData(), target_.constData()) != 0)
+    if (::renameat(folder_, temporary_.constData(), folder_, name_.constData()) != 0)
         throw cannotCreate(path_, errno);
     committed_ = true;
+}
+
+int ReplacingFile::linkAt(const QByteArray& name) const {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
+    return ::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW);
+}
+
+bool ReplacingFile::linkTemporary() {
+    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
+        const QByteArray name = temporaryName();
+        if (linkAt(name) == 0) {
+            temporary_ = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 void WriteFileReplacing(const QString& path, const QByteArray& bytes) {
@@ -121,6 +183,8 @@ FlushBatch::FlushBatch() : outer_(activeBatch) {
 
 FlushBatch::~FlushBatch() {
     flushAll();
+    for (const Folder& f : folders_)
+        ::close(f.fd);
     activeBatch = outer_;
 }
 
@@ -128,22 +192,45 @@ FlushBatch* FlushBatch::active() {
     return activeBatch;
 }
 
-void FlushBatch::written(int fd) {
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::fsync(fd); // the file system is unknown: this file is flushed on its own
+int FlushBatch::folder(const QByteArray& path) {
+    for (const Folder& f : folders_) {
+        if (f.path == path)
+            return f.fd;
+    }
+    const int fd = openFolder(path);
+    if (fd >= 0)
+        folders_.push_back({path, fd, false});
+    return fd;
+}
+
+void FlushBatch::written(int fd, int folderFd) {
+    const auto f = std::find_if(folders_.begin(), folders_.end(),
+                                [folderFd](const Folder& f) { return f.fd == folderFd; });
+    if (f != folders_.end() && f->flushed)
+        return;
+    // A file lives on its folder's file system: the folder stands for all its files, unless it
+    // could be opened only as a path, which syncfs does not take.
+    if (f != folders_.end() && track(folderFd)) {
+        f->flushed = true;
         return;
     }
+    if (!track(fd))
+        ::fsync(fd); // the file system is unknown: this file is flushed on its own
+}
+
+bool FlushBatch::track(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || (::fcntl(fd, F_GETFL) & O_PATH) != 0)
+        return false;
     for (const auto& device : devices_) {
         if (device.first == st.st_dev)
-            return;
+            return true;
     }
     const int kept = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (kept < 0) {
-        ::fsync(fd);
-        return;
-    }
+    if (kept < 0)
+        return false;
     devices_.emplace_back(st.st_dev, kept);
+    return true;
 }
 
 bool FlushBatch::flushAll() {
@@ -153,6 +240,8 @@ bool FlushBatch::flushAll() {
         ::close(device.second);
     }
     devices_.clear();
+    for (Folder& f : folders_)
+        f.flushed = false;
     return flushed;
 }
 

@@ -13,7 +13,9 @@ namespace tv {
 
 // Replaces (or creates) the file at path with bytes. The bytes go to a new hidden temporary in
 // the same folder, created exclusively and never through a link, are flushed to disk (or, while
-// a FlushBatch is active, left to its flush), and the temporary is then renamed over path. Whatever
+// a FlushBatch is active, left to its flush), and the temporary is then renamed over path. Where
+// nothing stands at path, the temporary is an unnamed file in that folder, linked at path once
+// complete. Whatever
 // stood at path (a file, a link, a FIFO) is replaced without being opened or followed, and stays as
 // it was until the rename. Raises "Cannot create file "<path>". <reason>" when the temporary cannot
 // be made, when an existing file at path may not be written, or when the rename fails; "Stream
@@ -35,9 +37,16 @@ public:
     void commit();
 
 private:
+    // Links the open file under name in its folder (0), or -1 with errno set.
+    int linkAt(const QByteArray& name) const;
+    // Names the unnamed file as a new temporary; false with errno set when it cannot.
+    bool linkTemporary();
+
     QString path_;
-    QByteArray target_;
-    QByteArray temporary_;
+    int folder_ = -1;         // the target's folder, open; every call below names files in it
+    bool ownsFolder_ = false; // opened for this file alone, with no batch to keep it
+    QByteArray name_;         // the target's name in its folder
+    QByteArray temporary_;    // the temporary's name in the folder
     int fd_ = -1;
     bool committed_ = false;
 };
@@ -46,7 +55,9 @@ private:
 // writes and renames each file as it comes but leaves the flush to the batch, which flushes
 // every file system it wrote to once (syncfs), with the renames. A run that writes many files
 // thus pays one flush instead of one per file. Until the flush, a crash may lose what was
-// written since the last one; a write that fails keeps the old file whole, as ever.
+// written since the last one; a write that fails keeps the old file whole, as ever. The batch
+// also keeps each folder written to open, so that a file's calls name it within its folder
+// rather than by its whole path; a ReplacingFile made under a batch ends before the batch.
 class FlushBatch {
 public:
     // Active from now until destroyed, in place of the batch active before it.
@@ -63,13 +74,26 @@ public:
 
     // The active batch of this thread; null when there is none. For ReplacingFile.
     static FlushBatch* active();
-    // Takes note of a file just written, open as fd, whose flush is now this batch's.
-    void written(int fd);
+    // The folder at path, open (kept until the batch ends); -1 with errno set when it cannot be
+    // opened.
+    int folder(const QByteArray& path);
+    // Takes note of a file just written, open as fd in the folder open as folderFd, whose flush
+    // is now this batch's.
+    void written(int fd, int folderFd);
 
 private:
+    struct Folder {
+        QByteArray path;
+        int fd = -1;
+        bool flushed = false; // its file system is among the devices to flush
+    };
+
     bool flushAll();
+    // Adds the file system of the open file fd to the devices to flush; false when unknown.
+    bool track(int fd);
 
     FlushBatch* outer_;
+    std::vector<Folder> folders_;
     // One open file per file system written to since the last flush: syncfs needs one.
     std::vector<std::pair<dev_t, int>> devices_;
 };

@@ -17,7 +17,7 @@ std::optional<QString> MissingLibraryFolder(const LineList& vars) {
 
 StoredScriptParser::StoredScriptParser(LibrarySource& store, const LineList& vars,
                                        StoredParseMode mode)
-    : vars_(vars), files_(mode.dryRun), source_(store, files_, mode.dryRun) {
+    : vars_(vars), macros_(vars), files_(mode.dryRun), source_(store, files_, mode.dryRun) {
     if (mode.deep)
         deep_.emplace(source_, vars_);
 }
@@ -33,10 +33,15 @@ QString StoredScriptParser::parseText(QStringView script, WalkResult& record) {
     LineList head;
     head.setText(script.first(rest));
     walk(head, record);
-    QString text = head.text() + LineList::joined(script.sliced(rest));
+    QString text = head.text();
+    const QStringView tail = script.sliced(rest);
+    if (LineList::isJoined(tail))
+        text += tail;
+    else
+        text += LineList::join(LineList::split(tail));
     // As the lines' own expansion: none for no lines, and the result split into lines anew.
     if (!text.isEmpty() && vars_.count() > 0)
-        text = LineList::joined(tarvBase_Main_Script_EnvVars_Prepare(text, &vars_));
+        text = LineList::joined(macros_.expand(text));
     return text;
 }
 
@@ -62,7 +67,12 @@ LibraryScript StoredScriptParser::Source::findLibrary(const QString& sMnemo) {
 }
 
 bool StoredScriptParser::Source::libraryFolderReady(const QString& sDir) {
-    return dryRun_ || LibrarySource::libraryFolderReady(sDir);
+    if (dryRun_ || (!readyFolder_.isNull() && sDir == readyFolder_))
+        return true;
+    if (!LibrarySource::libraryFolderReady(sDir))
+        return false;
+    readyFolder_ = sDir;
+    return true;
 }
 
 std::optional<SavedFile> StoredScriptParser::Source::saveLibrary(const QString& path,

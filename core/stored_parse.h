@@ -6,6 +6,7 @@
 // macros of the result are expanded.
 
 #include "core/deep_libraries.h"
+#include "core/expansion.h"
 #include "core/line_list.h"
 #include "core/mnemo.h"
 #include "core/run_files.h"
@@ -66,9 +67,13 @@ private:
         LibrarySource& store_;
         RunFiles& files_;
         bool dryRun_;
+        // The folder found there earlier in the run: a run checks its folder once, and a folder
+        // removed part way fails the writes into it.
+        QString readyFolder_;
     };
 
     const LineList& vars_;
+    const PathMacros macros_;
     RunFiles files_;
     Source source_;
     std::optional<DeepLibraries> deep_;

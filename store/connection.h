@@ -70,6 +70,8 @@ private:
     friend class LibraryIndex;
     // The command line's straight reads of the table, on the open handle too.
     friend struct ScriptTableAccess;
+    // A pass over every script sizes the handle's page cache for itself.
+    friend class ScriptRowReader;
     sqlite3* handle() const { return db_.get(); }
     // Whether the open handle is inside a transaction (the engine may have ended one itself).
     bool inTransaction() const;

@@ -36,6 +36,8 @@ ScriptRowReader::ScriptRowReader(Connection& FDConn, bool withScript, const QStr
         q.setParam(name, value);
     q.setUnidirectional(true);
     q.open();
+    if (withScript)
+        scan_ = std::make_unique<NarrowScanCache>(FDConn.handle());
     const char16_t* names[5] = {u"npp", u"mnemocode", u"its_lib", u"id", u"fs_script"};
     for (int i = 0; i < 5; ++i)
         fields_[i] = q.fieldIndex(names[i]);
@@ -59,6 +61,7 @@ bool ScriptRowReader::next(ScriptListRow& row) {
         if (q.fetchMore() == 0) {
             q.close();
             q_.reset();
+            scan_.reset();
             return false;
         }
     }

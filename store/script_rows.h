@@ -2,6 +2,7 @@
 
 // The stored scripts read as the list reads them, for a reader without a grid.
 
+#include "store/scan_cache.h"
 #include "store/script_store.h"
 #include "store/single_value.h"
 
@@ -44,6 +45,9 @@ public:
     bool next(ScriptListRow& row);
 
 private:
+    // A pass that reads every script reads each page once: the connection's cache stays small
+    // while it lasts.
+    std::unique_ptr<NarrowScanCache> scan_;
     std::unique_ptr<Query> q_;
     bool withScript_ = false;
     int fields_[5] = {};

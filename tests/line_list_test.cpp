@@ -2,6 +2,7 @@
 #include "core/line_list.h"
 #include "tests/test_support.h"
 
+#include <algorithm>
 #include <random>
 
 using namespace tv;
@@ -16,6 +17,18 @@ struct CountingObserver : LineListObserver {
         countSeen = lines.count();
     }
 };
+
+// The text with its control characters spelled out, for a failure's message.
+std::string escaped(const QString& text) {
+    std::string out;
+    for (const QChar c : text)
+        out += c == u'\r'   ? "\\r"
+               : c == u'\n' ? "\\n"
+               : c == u'\t' ? "\\t"
+               : c.isNull() ? "\\0"
+                            : QString(c).toStdString();
+    return out;
+}
 
 } // namespace
 
@@ -46,6 +59,31 @@ TEST(LineList, SplitAndJoin) {
         EXPECT_EQ(list.text(), c.joined) << c.text.toStdString();
         list.setText(list.text());
         EXPECT_EQ(list.lines(), c.lines) << "round trip of " << c.text.toStdString();
+    }
+}
+
+// The form checks that let text pass unsplit answer what splitting and joining would show, on
+// random texts of line breaks, blanks and letters long enough to cross the vectorised blocks.
+TEST(LineList, FormChecksAgreeWithSplitAndJoin) {
+    std::mt19937 rng(17);
+    const char16_t units[] = {u'\r', u'\n', u' ', u'\t', u'a', u'\u0416', u'\u0000'};
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = int(rng() % 40);
+        for (int i = 0; i < length; ++i)
+            text += QChar(units[rng() % (round % 2 ? 3 : std::size(units))]);
+        if (round % 3 == 0)
+            text += QStringLiteral("\r\n");
+        const QStringList lines = LineList::split(text);
+        const bool joined = LineList::join(lines) == text;
+        const bool trimmed = std::all_of(lines.begin(), lines.end(), [](const QString& line) {
+            return line.isEmpty() || line.back().unicode() > 0x20;
+        });
+        EXPECT_EQ(LineList::isJoined(text), joined) << escaped(text);
+        EXPECT_EQ(LineList::isJoinedAndTrimmed(text), joined && trimmed) << escaped(text);
+        const QString same = LineList::joined(text);
+        EXPECT_EQ(same, LineList::join(lines));
+        EXPECT_EQ(same.constData() == text.constData(), joined); // shared, not copied
     }
 }
 

@@ -96,31 +96,38 @@ TEST(SafeWrite, HostileLibraryFolders) {
 }
 
 // A write that fails part way (here: the file size limit of a child process) keeps the old file
-// whole and leaves no temporary behind; in a flush batch, the files written before it stay in
-// place with their new bytes.
+// whole, or leaves none where there was none, and leaves no temporary behind; in a flush batch,
+// the files written before it stay in place with their new bytes.
 TEST(SafeWrite, AWriteFailingPartWayKeepsTheOldFile) {
-    for (const int earlier : {0, 2}) {
-        SCOPED_TRACE(earlier);
-        tvtest::TempFolder dir;
-        const QString target = dir.file("lib.pas");
-        WriteBytes(target, "the previous good library");
-        WriteBytes(dir.file("a.pas"), "old a");
-        QStringList args{target, QStringLiteral("--file-size-limit=4096")};
-        for (int i = 0; i < earlier; ++i)
-            args << dir.file(i == 0 ? "a.pas" : "b.pas");
-        QProcess child;
-        child.start(QStringLiteral(SAVE_CHILD_PATH), args);
-        ASSERT_TRUE(child.waitForFinished(60000));
-        EXPECT_EQ(child.exitCode(), 3) << child.readAllStandardError().toStdString();
-        EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()),
-                  QStringLiteral("Stream write error"));
-        EXPECT_EQ(ReadBytes(target), QByteArray("the previous good library"));
-        EXPECT_EQ(ReadBytes(dir.file("a.pas")), earlier ? "earlier\r\n" : "old a");
-        const QStringList entries =
-            earlier ? QStringList{"a.pas", "b.pas", "lib.pas"} : QStringList{"a.pas", "lib.pas"};
-        EXPECT_EQ(Entries(dir.path()), entries); // no temporary left behind
-        if (earlier) {
-            EXPECT_EQ(ReadBytes(dir.file("b.pas")), "earlier\r\n");
+    for (const bool existed : {true, false}) {
+        for (const int earlier : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << "existed " << existed << ", earlier " << earlier);
+            tvtest::TempFolder dir;
+            const QString target = dir.file("lib.pas");
+            if (existed)
+                WriteBytes(target, "the previous good library");
+            WriteBytes(dir.file("a.pas"), "old a");
+            QStringList args{target, QStringLiteral("--file-size-limit=4096")};
+            for (int i = 0; i < earlier; ++i)
+                args << dir.file(i == 0 ? "a.pas" : "b.pas");
+            QProcess child;
+            child.start(QStringLiteral(SAVE_CHILD_PATH), args);
+            ASSERT_TRUE(child.waitForFinished(60000));
+            EXPECT_EQ(child.exitCode(), 3) << child.readAllStandardError().toStdString();
+            EXPECT_EQ(QString::fromUtf8(child.readAllStandardOutput()),
+                      QStringLiteral("Stream write error"));
+            QStringList entries{"a.pas"};
+            if (earlier)
+                entries << "b.pas";
+            if (existed) {
+                entries << "lib.pas";
+                EXPECT_EQ(ReadBytes(target), QByteArray("the previous good library"));
+            }
+            EXPECT_EQ(Entries(dir.path()), entries); // no temporary left behind
+            EXPECT_EQ(ReadBytes(dir.file("a.pas")), earlier ? "earlier\r\n" : "old a");
+            if (earlier) {
+                EXPECT_EQ(ReadBytes(dir.file("b.pas")), "earlier\r\n");
+            }
         }
     }
 }
