@@ -201,6 +201,7 @@ QString ExpansionTooLongText(qsizetype limit) {
 struct PathMacros::Prepared {
     std::vector<Macro> macros;
     std::optional<ScanMacros> scan; // where one scan gives what the steps give
+    bool keepsLineBreaks = true;
 };
 
 PathMacros::PathMacros(const LineList& list) {
@@ -208,6 +209,10 @@ PathMacros::PathMacros(const LineList& list) {
     prepared->macros = macrosOf(list);
     if (onePassIsExact(prepared->macros))
         prepared->scan.emplace(prepared->macros);
+    const auto breaks = [](const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); };
+    prepared->keepsLineBreaks =
+        std::none_of(prepared->macros.begin(), prepared->macros.end(),
+                     [&](const Macro& m) { return breaks(m.search) || breaks(m.value); });
     prepared_ = std::move(prepared);
 }
 
@@ -221,6 +226,10 @@ QString PathMacros::expand(const QString& sScript, qsizetype limit) const {
             return *result;
     }
     return expandOneByOne(sScript, prepared_->macros, limit);
+}
+
+bool PathMacros::keepsLineBreaks() const {
+    return prepared_->keepsLineBreaks;
 }
 
 QString tarvBase_Main_Script_EnvVars_Prepare(const QString& sScript, const LineList* List_EnvVars,

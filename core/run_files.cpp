@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <cstring>
 
 namespace tv {
 
@@ -22,63 +23,77 @@ QString clashText(RunFiles::Role role, const QString& name, const QString& path)
         .arg(name, name, path);
 }
 
+// A 128-bit digest as a key.
+std::pair<quint64, quint64> keyOfDigest(QByteArrayView digest) {
+    std::pair<quint64, quint64> key;
+    std::memcpy(&key.first, digest.data(), 8);
+    std::memcpy(&key.second, digest.data() + 8, 8);
+    return key;
+}
+
+std::pair<quint64, quint64> digestOf(QByteArrayView bytes) {
+    return keyOfDigest(QCryptographicHash::hash(bytes, QCryptographicHash::Blake2s_128));
+}
+
 } // namespace
 
 SavedFile RunFiles::save(const QString& path, const QString& joined, Role role,
                          const QString& name) {
     const QByteArray bytes = SaveEncoding::system().encode(joined);
-    Written* earlier = find(path);
-    if (earlier && earlier->role != role)
+    const Key key = keyOf(path);
+    const auto library = libraries_.find(key);
+    const bool otherRole =
+        role == Role::Script ? library != libraries_.end() : scripts_.contains(key);
+    if (otherRole)
         throw Error(clashText(role, name, path));
-    if (dryRun_) {
-        place(path) = {QByteArray(), role};
+    if (role == Role::Script) {
+        scripts_.insert(key);
+        if (!dryRun_)
+            WriteFileReplacing(path, bytes);
         return {bytes.size(), false};
     }
-    // Only a library is written again with the same bytes, by every script that names it: a
-    // script's result is written once, so its bytes need no digest.
-    QByteArray digest;
-    if (role == Role::Library) {
-        digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
-        if (earlier && earlier->digest == digest)
-            return {bytes.size(), true};
-    }
-    Written& entry = place(path);
-    entry = {QByteArray(), role}; // a failed write leaves unknown bytes
+    // A library is written again with the same bytes by every script that names it: only a
+    // library's bytes need a digest.
+    const Key digest = dryRun_ ? Key() : digestOf(bytes);
+    if (!dryRun_ && library != libraries_.end() && library->bytesKnown && library->bytes == digest)
+        return {bytes.size(), true};
+    Library& entry = libraries_[key];
+    entry = {}; // a failed write leaves unknown bytes
+    if (dryRun_)
+        return {bytes.size(), false};
     WriteFileReplacing(path, bytes);
-    entry.digest = digest;
+    entry = {digest, true};
     return {bytes.size(), false};
 }
 
 std::optional<RunFiles::Role> RunFiles::writtenAs(const QString& path) {
-    const Written* earlier = find(path);
-    return earlier ? std::optional<Role>(earlier->role) : std::nullopt;
+    const Key key = keyOf(path);
+    if (scripts_.contains(key))
+        return Role::Script;
+    if (libraries_.contains(key))
+        return Role::Library;
+    return std::nullopt;
 }
 
-std::pair<QString, QString> RunFiles::split(const QString& path) {
+RunFiles::Key RunFiles::keyOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
-    const QString folder = path.left(slash + 1);
+    const QString folder = resolvedFolder(path.left(slash + 1));
+    QCryptographicHash hash(QCryptographicHash::Blake2s_128);
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(folder.utf16()), folder.size() * 2));
+    const QStringView name = QStringView(path).sliced(slash + 1);
+    hash.addData(QByteArrayView(reinterpret_cast<const char*>(name.utf16()), name.size() * 2));
+    return keyOfDigest(hash.resultView());
+}
+
+QString RunFiles::resolvedFolder(const QString& folder) {
     auto it = folders_.constFind(folder);
     if (it == folders_.constEnd()) {
         const QString resolved = QFileInfo(folder).canonicalFilePath();
         if (resolved.isEmpty()) // not there yet: resolved again once it is
-            return {folder, path.mid(slash + 1)};
+            return folder;
         it = folders_.insert(folder, resolved + u'/');
     }
-    return {*it, path.mid(slash + 1)};
-}
-
-RunFiles::Written* RunFiles::find(const QString& path) {
-    const auto [folder, name] = split(path);
-    const auto files = written_.find(folder);
-    if (files == written_.end())
-        return nullptr;
-    const auto it = files->find(name);
-    return it == files->end() ? nullptr : &*it;
-}
-
-RunFiles::Written& RunFiles::place(const QString& path) {
-    const auto [folder, name] = split(path);
-    return written_[folder][name];
+    return *it;
 }
 
 } // namespace tv

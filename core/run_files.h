@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <utility>
@@ -31,21 +32,22 @@ public:
     std::optional<Role> writtenAs(const QString& path);
 
 private:
-    struct Written {
-        QByteArray digest; // of the library bytes this run last wrote there; empty when unknown
-        Role role = Role::Library;
+    // A file of the run by its folder (links resolved, so that two names of one file are one)
+    // and name; a 128-bit digest, so that a run of a million files keeps a few bytes for each.
+    using Key = std::pair<quint64, quint64>;
+    struct Library {
+        Key bytes;               // digest of the bytes this run last wrote there
+        bool bytesKnown = false; // false after a failed write
     };
 
-    // The path's folder with its links resolved, so that two names of one file are one, and the
-    // file's name.
-    std::pair<QString, QString> split(const QString& path);
-    Written* find(const QString& path);
-    Written& place(const QString& path);
+    Key keyOf(const QString& path);
+    // The path's folder as resolved, kept for the run; the folder as named while it is not there.
+    QString resolvedFolder(const QString& folder);
 
     bool dryRun_;
     QHash<QString, QString> folders_; // folder as named -> as resolved
-    // Resolved folder -> file name -> what this run wrote there: a folder's path is kept once.
-    QHash<QString, QHash<QString, Written>> written_;
+    QHash<Key, Library> libraries_;
+    QSet<Key> scripts_;
 };
 
 } // namespace tv

@@ -39,9 +39,13 @@ QString StoredScriptParser::parseText(QStringView script, WalkResult& record) {
         text += tail;
     else
         text += LineList::join(LineList::split(tail));
-    // As the lines' own expansion: none for no lines, and the result split into lines anew.
-    if (!text.isEmpty() && vars_.count() > 0)
-        text = LineList::joined(macros_.expand(text));
+    // As the lines' own expansion: none for no lines, and the result split into lines anew
+    // (which changes nothing where the expansion kept every line break as it was).
+    if (!text.isEmpty() && vars_.count() > 0) {
+        text = macros_.expand(text);
+        if (!macros_.keepsLineBreaks())
+            text = LineList::joined(text);
+    }
     return text;
 }
 

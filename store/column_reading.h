@@ -19,7 +19,11 @@ ColumnKind KindOfColumn(sqlite3_stmt* stmt, int col);
 
 // Reads column col of the current row of stmt as a field of this kind keeps it: integer kinds
 // as 64-bit integers, number kinds as doubles, Boolean and Variant by their storage class,
-// everything else as UTF-16 text.
-FieldValue ReadValue(sqlite3_stmt* stmt, int col, FieldKind kind);
+// everything else as UTF-16 text. utf8Store: the store keeps its text in UTF-8 (PRAGMA
+// encoding), which lets the program decode it.
+FieldValue ReadValue(sqlite3_stmt* stmt, int col, FieldKind kind, bool utf8Store = false);
+
+// Whether the store of db keeps its text in UTF-8.
+bool StoresUtf8(sqlite3* db);
 
 } // namespace tv::store

@@ -107,6 +107,7 @@ bool KeyedRows::prepare(const KeyedOrder& order, sqlite3_stmt* list,
         return false;
     table_ = table;
     orderColumn_ = orderColumn;
+    utf8Store_ = StoresUtf8(db_);
     filter_ = order.filter.toUtf8();
     QByteArray from = " FROM " + table->table;
     if (!filter_.isEmpty())
@@ -209,7 +210,7 @@ const FieldValue& KeyedRows::deferredValue(qint64 rowid, int field) {
         sqlite3_bind_int64(stmt, 1, rowid);
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW)
-            deferred.value = ReadValue(stmt, 0, deferred.kind);
+            deferred.value = ReadValue(stmt, 0, deferred.kind, utf8Store_);
         else if (rc != SQLITE_DONE)
             fail(stmt);
         sqlite3_reset(stmt);

@@ -88,6 +88,7 @@ private:
     std::vector<int> rowColumn_; // each field's column in row_, -1 for a deferred one
     std::vector<FieldKind> kinds_;
     std::vector<Deferred> deferred_;
+    bool utf8Store_ = false;      // the deferred texts are decoded by the program
     std::optional<qint64> first_; // stepped by Start, not yet read
     bool done_ = false;           // the sort has yielded its last row id
 };

@@ -1,5 +1,6 @@
 #include "store/sorted_keys.h"
 
+#include "store/column_reading.h"
 #include "store/scan_cache.h"
 
 #include <algorithm>
@@ -165,10 +166,7 @@ bool SortsAsStoredBytes(sqlite3* db, const QString& table, const QByteArray& col
                                       nullptr) != SQLITE_OK ||
         !collation || sqlite3_stricmp(collation, "BINARY") != 0)
         return false;
-    const StmtHandle encoding = TryPrepare(db, "PRAGMA encoding");
-    return encoding && sqlite3_step(encoding.get()) == SQLITE_ROW &&
-           qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(encoding.get(), 0)),
-                   "UTF-8") == 0;
+    return StoresUtf8(db);
 }
 
 std::optional<std::vector<qint64>> SortedRowids(sqlite3* db, const RowidTable& table,

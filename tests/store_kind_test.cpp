@@ -1,6 +1,12 @@
+#include "store/column_reading.h"
 #include "store/field_kind.h"
 #include "store/field_value.h"
 #include "tests/test_support.h"
+
+#include <memory>
+#include <random>
+#include <sqlite3.h>
+#include <vector>
 
 using namespace tv::store;
 
@@ -101,4 +107,60 @@ TEST(StoreFieldValue, BooleanAndIntegerTexts) {
     EXPECT_EQ(DisplayText(FieldKind::AutoInc, qint64(3000000000)), QString("3000000000"));
     EXPECT_EQ(AsInt64(qint64(3000000000)), 3000000000);
     EXPECT_EQ(DisplayText(FieldKind::String, std::monostate()), QString());
+}
+
+// Text of a UTF-8 store decoded by the program is what the engine's own decoding gives, for
+// every stored byte string: well-formed, malformed, with a byte-order mark, U+FFFE and U+FFFF,
+// NUL inside, and random bytes; stored as text and as a blob.
+TEST(StoreFieldValue, TextDecodedByTheProgramEqualsTheEngines) {
+    tvtest::TempFolder dir;
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(dir.file("t.db").toUtf8().constData(), &raw), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, sqlite3_close);
+    ASSERT_TRUE(StoresUtf8(raw));
+    std::vector<QByteArray> texts = {
+        "",
+        "plain",
+        "\xD0\x9F\xD1\x80\xD0\xB8",
+        "\xEF\xBB\xBFwith mark",
+        "a\xEF\xBF\xBE"
+        "b",
+        "a\xEF\xBF\xBF"
+        "b",
+        "\xEF\xBF\xBD",
+        QByteArray("nul\0inside", 10),
+        "\xF0\x9F\x98\x80",
+        "\xC0\xAF overlong",
+        "\xED\xA0\x80 surrogate",
+        "\xF4\x90\x80\x80 too high",
+        "cut \xD0",
+        "\x80 lone",
+        "\xFF\xFE",
+    };
+    std::mt19937 rng(5);
+    for (int i = 0; i < 300; ++i) {
+        QByteArray bytes;
+        for (int n = int(rng() % 12); n > 0; --n)
+            bytes += char(i % 2 ? 0x80 + rng() % 0x80 : rng() % 0x100);
+        texts.push_back(bytes);
+    }
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(raw, "SELECT ?", -1, &stmt, nullptr), SQLITE_OK);
+    for (const QByteArray& text : texts) {
+        for (const bool blob : {false, true}) {
+            if (blob)
+                sqlite3_bind_blob(stmt, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_text(stmt, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            const FieldValue byProgram = ReadValue(stmt, 0, FieldKind::Memo, true);
+            sqlite3_reset(stmt);
+            ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+            const FieldValue byEngine = ReadValue(stmt, 0, FieldKind::Memo, false);
+            sqlite3_reset(stmt);
+            EXPECT_EQ(std::get<QString>(byProgram), std::get<QString>(byEngine))
+                << text.toHex().toStdString() << (blob ? " as a blob" : " as text");
+        }
+    }
+    sqlite3_finalize(stmt);
 }
