@@ -7,7 +7,9 @@
 //   four columns in the same order; its peak memory at 1,000,000 rows against 1,000 rows.
 // - `export --all` over realistic stores of 10,000 and 100,000 rows against one narrow scan of
 //   the keys, the scripts streamed by row id, the same number of files written plainly and one
-//   syncfs; its peak memory at both sizes.
+//   syncfs; and against the same with the program's own writer in place of the plain writes,
+//   which shows what the writer's promises cost apart from the text work; its peak memory at
+//   both sizes.
 // Figures are medians with their spread, the runs of a figure and of its floor alternated.
 //
 //   cli_bench [expand|list|export] [--quick] [PATH-OF-trelvane-cli]
@@ -33,6 +35,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -273,8 +276,9 @@ void benchList(const QString& cli, const QString& dir) {
 
 // The least an export of every script costs: one narrow scan of the keys sorted in a vector,
 // the library keys into a map, each script streamed by its row id and its bytes written
-// plainly, then one flush of the file system. Returns the files written.
-int floorExport(const QString& db, const QString& out) {
+// plainly (or, under safe, through the program's own writer, which keeps the old file whole
+// and follows no link), then one flush of the file system. Returns the files written.
+int floorExport(const QString& db, const QString& out, bool safe) {
     sqlite3* raw = nullptr;
     bench::Check(sqlite3_open_v2(db.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr), raw,
                  "open");
@@ -298,17 +302,28 @@ int floorExport(const QString& db, const QString& out) {
                  raw, "row");
     int files = 0;
     const QByteArray folder = out.toUtf8() + '/';
+    std::optional<tv::FlushBatch> batch; // the writer's files flushed once, as the program's
+    if (safe)
+        batch.emplace();
     for (const auto& key : keys) {
         sqlite3_bind_int64(stmt, 1, key.second);
         if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt, 1) != 1 &&
             sqlite3_column_int64(stmt, 2) > 0) {
             const QByteArray path =
                 folder + reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)) + ".pas";
-            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             const char* text = static_cast<const char*>(sqlite3_column_blob(stmt, 3));
-            if (fd < 0 || !tv::WriteAll(fd, QByteArrayView(text, sqlite3_column_bytes(stmt, 3))))
-                std::exit(1);
-            ::close(fd);
+            const QByteArrayView bytes(text, sqlite3_column_bytes(stmt, 3));
+            if (safe) {
+                tv::ReplacingFile file(QString::fromUtf8(path));
+                file.write(bytes);
+                file.commit();
+            } else {
+                const int fd =
+                    ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                if (fd < 0 || !tv::WriteAll(fd, bytes))
+                    std::exit(1);
+                ::close(fd);
+            }
             ++files;
         }
         sqlite3_reset(stmt);
@@ -316,6 +331,10 @@ int floorExport(const QString& db, const QString& out) {
     sqlite3_finalize(stmt);
     sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr);
     sqlite3_close(raw);
+    if (batch) {
+        batch->flush();
+        return files;
+    }
     const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ::syncfs(fd);
     ::close(fd);
@@ -331,7 +350,7 @@ void benchExportAll(const QString& cli, const QString& dir, int rows, int rounds
     const std::vector<std::string> ours = {str(cli),    "export",        "--all",     "--out-dir",
                                            str(deploy), "--program-dir", str(program)};
     Run("cat " + Quoted(db) + " > /dev/null");
-    std::vector<double> tOurs, tFloor, cOurs, cFloor;
+    std::vector<double> tOurs, tFloor, tSafe, cOurs, cFloor, cSafe;
     std::vector<double> peaks;
     int oursFiles = 0, floorFiles = 0;
     const auto clean = [&] {
@@ -341,21 +360,25 @@ void benchExportAll(const QString& cli, const QString& dir, int rows, int rounds
         QDir().mkpath(floor);
         ::sync(); // each run starts with nothing of the last one left to write back
     };
+    const auto floorRun = [&](bool safe, std::vector<double>& t, std::vector<double>& c) {
+        const auto t0 = Clock::now();
+        const double c0 = selfCpu();
+        floorFiles = floorExport(db, floor, safe);
+        t.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        c.push_back(selfCpu() - c0);
+    };
     for (int round = 0; round < rounds; ++round) {
-        for (int turn = 0; turn < 2; ++turn) {
+        for (int turn = 0; turn < 3; ++turn) {
             clean();
-            if ((round + turn) % 2 == 0) {
+            const int which = (round + turn) % 3;
+            if (which == 0) {
                 const ChildRun r = spawn(ours);
                 tOurs.push_back(r.wall);
                 cOurs.push_back(r.cpu);
                 peaks.push_back(double(r.peakKiB));
                 oursFiles = int(QDir(deploy).entryList(QDir::Files).size());
             } else {
-                const auto t0 = Clock::now();
-                const double c0 = selfCpu();
-                floorFiles = floorExport(db, floor);
-                tFloor.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-                cFloor.push_back(selfCpu() - c0);
+                floorRun(which == 2, which == 2 ? tSafe : tFloor, which == 2 ? cSafe : cFloor);
             }
         }
     }
@@ -368,16 +391,21 @@ void benchExportAll(const QString& cli, const QString& dir, int rows, int rounds
     std::printf("export --all, %d realistic rows, %d scripts written, s: median [lowest-highest] "
                 "of %d alternating runs:\n",
                 rows, oursFiles, rounds);
-    std::printf("  key scan + scripts streamed + plain writes + one syncfs  %s   (floor)\n",
+    std::printf("  key scan + scripts streamed + plain writes + one syncfs      %s   (floor)\n",
                 qPrintable(bench::SpreadText(f)));
-    std::printf("  trelvane-cli export --all                                %s\n",
+    std::printf("  the same with the program's writer in place of plain writes  %s\n",
+                qPrintable(bench::SpreadText(bench::SpreadOf(tSafe))));
+    std::printf("  trelvane-cli export --all                                    %s\n",
                 qPrintable(bench::SpreadText(o)));
     const bench::Spread oc = bench::SpreadOf(cOurs), fc = bench::SpreadOf(cFloor);
-    std::printf("  processor time: floor %s, trelvane-cli %s\n", qPrintable(bench::SpreadText(fc)),
+    const bench::Spread s = bench::SpreadOf(tSafe), sc = bench::SpreadOf(cSafe);
+    std::printf("  processor time: floor %s, with the writer %s, trelvane-cli %s\n",
+                qPrintable(bench::SpreadText(fc)), qPrintable(bench::SpreadText(sc)),
                 qPrintable(bench::SpreadText(oc)));
     std::printf("  ratio of medians %.2f by wall clock, %.2f by processor time (target <= 1.3); "
-                "peak memory %.1f MiB\n\n",
-                o.median / f.median, oc.median / fc.median, bench::SpreadOf(peaks).median / 1024);
+                "to the floor with the writer %.2f and %.2f; peak memory %.1f MiB\n\n",
+                o.median / f.median, oc.median / fc.median, o.median / s.median,
+                oc.median / sc.median, bench::SpreadOf(peaks).median / 1024);
 }
 
 } // namespace
@@ -405,7 +433,7 @@ int main(int argc, char** argv) {
     if (only.isEmpty() || only == "list")
         benchList(cli, dir.path());
     if (only.isEmpty() || only == "export") {
-        benchExportAll(cli, dir.path(), 10000, 5);
+        benchExportAll(cli, dir.path(), 10000, 9);
         if (!quick)
             benchExportAll(cli, dir.path(), 100000, 3);
     }
