@@ -43,7 +43,7 @@ int createTemporary(int folder, QByteArray& name) {
 }
 
 // Whether an open file can be named through /proc, as an unnamed one is named once complete.
-bool LinkableFds() {
+bool linkableFds() {
     static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
     return linkable;
 }
@@ -105,7 +105,7 @@ ReplacingFile::ReplacingFile(const QString& path) : path_(path) {
         throw fail(errno);
     // Where nothing stands at the name, the file is made unnamed and named once complete: no
     // directory entry to make, remove and rename for a temporary.
-    if (!there && errno == ENOENT && LinkableFds())
+    if (!there && errno == ENOENT && linkableFds())
         fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0)
         fd_ = createTemporary(folder_, temporary_);
@@ -140,7 +140,8 @@ void ReplacingFile::commit() {
             committed_ = true;
             return;
         }
-        // Something came to stand at the name since: it is replaced, as it would have been.
+        // Something came to stand at the name since: it is replaced through a named temporary,
+        // as a file found there at the start is.
         if (errno != EEXIST || !linkTemporary())
             throw cannotCreate(path_, errno);
     }

@@ -32,7 +32,7 @@ struct StoredParseMode {
 class StoredScriptParser {
 public:
     // store looks libraries up (its loadLibrary and findLibrary); store and vars must outlive the
-    // parser.
+    // parser, and vars must not change while it lives (its macros are prepared once).
     StoredScriptParser(LibrarySource& store, const LineList& vars, StoredParseMode mode = {});
 
     // Rewrites script (a stored script's lines) in place: its first uses section resolved, then
