@@ -19,13 +19,14 @@ qsizetype expandInput(Output& out, const QString& name, const LineList& vars, co
     Input input(name);
     ScriptTextDecoder decoder; // as the window reads a file it opens
     const QString lineBreak = o.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const PathMacros macros(vars);
     qsizetype warnings = 0;
     qsizetype line = 1;
     for (QByteArrayView block = input.next(); !block.isEmpty(); block = input.next()) {
         QString text = StripLineEnds(decoder.decode(block), lineBreak);
         // The window leaves a script alone when no path variable is left.
         if (vars.count() > 0)
-            text = tarvBase_Main_Script_EnvVars_Prepare(text, &vars);
+            text = macros.expand(text);
         if (o.strict) {
             WalkResult found;
             found.warnings = LeftoverMacros(text, vars, name, line);

@@ -9,15 +9,6 @@
 namespace tv::cli {
 namespace {
 
-// The end of the line that `from` stands in: the first CR or LF from there, or the text's end.
-qsizetype lineEnd(QStringView text, qsizetype from) {
-    const char16_t* p = text.utf16();
-    const qsizetype n = text.size();
-    while (from < n && p[from] != u'\n' && p[from] != u'\r')
-        ++from;
-    return from;
-}
-
 // Whether every line of text already ends in lineBreak with no trailing unit <= U+0020.
 bool stripped(QStringView text, QStringView lineBreak) {
     if (lineBreak == u"\r\n")
@@ -47,18 +38,14 @@ QString StripLineEnds(const QString& text, QStringView lineBreak) {
 
 QString StripLineEnds(QStringView text, QStringView lineBreak) {
     TextBuilder out(text.size() + text.size() / 16 + 16);
-    qsizetype start = 0;
-    const qsizetype n = text.size();
-    while (start < n) {
-        qsizetype end = lineEnd(text, start);
-        qsizetype keep = end;
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype next = 0;
+        qsizetype keep = LineList::lineEnd(text, start, &next);
         while (keep > start && text[keep - 1].unicode() <= 0x20)
             --keep;
         out.append(text.sliced(start, keep - start));
         out.append(lineBreak);
-        if (end < n && text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
+        start = next;
     }
     return out.take();
 }

@@ -202,11 +202,13 @@ struct PathMacros::Prepared {
     std::vector<Macro> macros;
     std::optional<ScanMacros> scan; // where one scan gives what the steps give
     bool keepsLineBreaks = true;
+    bool noVariables = true; // the list had no lines
 };
 
 PathMacros::PathMacros(const LineList& list) {
     auto prepared = std::make_unique<Prepared>();
     prepared->macros = macrosOf(list);
+    prepared->noVariables = list.count() == 0;
     if (onePassIsExact(prepared->macros))
         prepared->scan.emplace(prepared->macros);
     const auto breaks = [](const QString& s) { return s.contains(u'\r') || s.contains(u'\n'); };
@@ -228,6 +230,11 @@ QString PathMacros::expand(const QString& sScript, qsizetype limit) const {
     return expandOneByOne(sScript, prepared_->macros, limit);
 }
 
+void PathMacros::expand(LineList& lines, qsizetype limit) const {
+    if (lines.count() > 0 && !prepared_->noVariables)
+        lines.setText(expand(lines.text(), limit));
+}
+
 bool PathMacros::keepsLineBreaks() const {
     return prepared_->keepsLineBreaks;
 }
@@ -243,9 +250,8 @@ bool tarvBase_Main_Script_EnvVars_Prepare(LineList* scrText, const LineList* Lis
                                           qsizetype limit) {
     if (!scrText || scrText->count() == 0)
         return false;
-    if (List_EnvVars && List_EnvVars->count() > 0)
-        scrText->setText(
-            tarvBase_Main_Script_EnvVars_Prepare(scrText->text(), List_EnvVars, limit));
+    if (List_EnvVars)
+        PathMacros(*List_EnvVars).expand(*scrText, limit);
     return true;
 }
 

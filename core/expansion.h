@@ -32,6 +32,9 @@ public:
     // sScript with its path macros expanded, in list order; sScript itself when the list makes
     // none. Raises as tarvBase_Main_Script_EnvVars_Prepare does.
     QString expand(const QString& sScript, qsizetype limit = ExpansionLimit) const;
+    // Expands lines in place, as the text they join to; nothing for no lines or for a list
+    // without lines.
+    void expand(LineList& lines, qsizetype limit = ExpansionLimit) const;
     // Whether no macro and no value holds a CR or LF: expanding then keeps every line break as
     // it was, and text in joined form stays in it.
     bool keepsLineBreaks() const;

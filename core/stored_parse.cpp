@@ -24,7 +24,7 @@ StoredScriptParser::StoredScriptParser(LibrarySource& store, const LineList& var
 
 void StoredScriptParser::parse(LineList& script, WalkResult& record) {
     walk(script, record);
-    tarvBase_Main_Script_EnvVars_Prepare(&script, &vars_);
+    macros_.expand(script);
 }
 
 QString StoredScriptParser::parseText(QStringView script, WalkResult& record) {
