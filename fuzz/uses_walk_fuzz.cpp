@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QDir lib(program.lib());
     for (const QString& name :
          lib.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        FUZZ_CHECK(name.endsWith(QStringLiteral(".pas")) && !name.startsWith(u'.'));
+        // A library's own name may start with a dot (".x.pas"); a temporary never ends in ".pas".
+        FUZZ_CHECK(name.endsWith(QStringLiteral(".pas")));
         lib.remove(name);
     }
     return 0;
