@@ -95,6 +95,8 @@ void appendValue(QByteArray& out, const StoredValue& v) {
 
 // ---- reading: JSON with the line of every value, numbers kept as written
 
+struct JsonMember;
+
 struct Json {
     enum class Type { Null, Bool, Number, String, Array, Object };
     Type type = Type::Null;
@@ -102,7 +104,12 @@ struct Json {
     QByteArray text; // a number as written, or a string's UTF-8
     bool boolean = false;
     std::vector<Json> items;
-    std::vector<std::pair<QByteArray, Json>> members;
+    std::vector<JsonMember> members; // in the order written
+};
+
+struct JsonMember {
+    QByteArray key;
+    Json value;
 };
 
 class Reader {
@@ -176,10 +183,10 @@ private:
                     fail(QStringLiteral("expected a key in double quotes"));
                 QByteArray key = string();
                 for (const auto& member : v.members)
-                    if (member.first == key)
+                    if (member.key == key)
                         fail(QStringLiteral("key \"%1\" given twice").arg(QString::fromUtf8(key)));
                 expect(':');
-                v.members.emplace_back(std::move(key), parse(depth + 1));
+                v.members.push_back({std::move(key), parse(depth + 1)});
             } while (take(','));
             expect('}');
         } else if (c == '[') {
@@ -457,7 +464,9 @@ std::vector<ManifestRow> ParseManifest(const QByteArray& bytes, const QString& p
             reader.fail(QStringLiteral("a row must be a JSON object"), item.line);
         ManifestRow row;
         row.line = item.line;
-        for (const auto& [key, value] : item.members) {
+        for (const JsonMember& member : item.members) {
+            const QByteArray& key = member.key;
+            const Json& value = member.value;
             const auto known = std::find_if(std::begin(RowKeys), std::end(RowKeys),
                                             [&](const auto& k) { return key == k.second; });
             if (known == std::end(RowKeys))
