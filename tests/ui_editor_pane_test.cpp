@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <Qsci/qsciscintilla.h>
 
@@ -172,6 +173,23 @@ TEST_F(EditorPaneTest, PositionsConvertBetweenEditorBytesAndCodeUnits) {
         EXPECT_EQ(pane.positionOf(c.line, c.column), c.position) << c.line << ":" << c.column;
         EXPECT_EQ(pane.columnOf(c.position), c.columnThere) << c.position;
     }
+}
+
+// The horizontal range follows the widest line painted, and the scroll bar takes it as soon as
+// the paint is done: a window that has painted and handled what it posted is settled.
+TEST_F(EditorPaneTest, TheScrollBarTakesTheWidestLineAsSoonAsItIsPainted) {
+    QScrollBar* bar = editor()->horizontalScrollBar();
+    pane.setText(QStringLiteral("short\r\n"));
+    editor()->viewport()->repaint();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 0);
+
+    pane.setText(QStringLiteral("short\r\n") + QString(300, u'x') + QStringLiteral("\r\n"));
+    editor()->viewport()->repaint();
+    QCoreApplication::processEvents(); // what the paint posted, and no timer's turn
+    const long width = editor()->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH);
+    EXPECT_GT(width, editor()->viewport()->width());
+    EXPECT_GT(bar->maximum(), 0);
 }
 
 TEST(ReadOnlyEditorPane, RefusesTheUsersChangesButLetsHimMoveSelectAndCopy) {

@@ -68,6 +68,13 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     // The horizontal scroll range follows the widest line shown, not a fixed 2000 pixels.
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    // A paint that meets a wider line widens the range at once but shows it on the scroll bar
+    // only 50 ms later, repainting the editor then; the scroll bar takes it as soon as the paint
+    // is done instead, so a window that has painted is settled.
+    connect(editor_, &QsciScintillaBase::SCN_PAINTED, this, [this] {
+        if (editor_->SendScintilla(Sci::SCI_GETSCROLLWIDTH) != shownScrollWidth_)
+            QMetaObject::invokeMethod(this, &EditorPane::showScrollWidth, Qt::QueuedConnection);
+    });
     editor_->setReadOnly(settings.readOnly);
 
     footer_->setAutoFillBackground(true);
@@ -136,6 +143,17 @@ void EditorPane::setText(const QString& text) {
 void EditorPane::clear() {
     lines();
     lines_.clear();
+}
+
+// Scintilla puts a range on the scroll bars only when it changes; setting the width it found
+// one unit wider and back again puts it there now.
+void EditorPane::showScrollWidth() {
+    const long width = editor_->SendScintilla(Sci::SCI_GETSCROLLWIDTH);
+    if (width == shownScrollWidth_)
+        return;
+    shownScrollWidth_ = width;
+    editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, width + 1);
+    editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, width);
 }
 
 void EditorPane::linesChanged(LineList& lines) {

@@ -67,14 +67,16 @@ private:
     QStringList editorLines() const;
     void showCaret();
     void toggleBookmark(int line);
+    void showScrollWidth();
 
     QsciScintilla* editor_;
     QLabel* footer_;
     FindBar* findBar_;
     ReferenceMarks* marks_ = nullptr;
     LineList lines_;
-    bool userEdited_ = false; // the editor holds text the lines have not taken yet
-    bool showing_ = false;    // the program is writing the editor
+    bool userEdited_ = false;   // the editor holds text the lines have not taken yet
+    bool showing_ = false;      // the program is writing the editor
+    long shownScrollWidth_ = 1; // the horizontal range the scroll bar was last given
 };
 
 } // namespace tv
