@@ -58,7 +58,8 @@ public:
     // done when an error is raised part way).
     void run(const store::ScriptListRow& row, ExportRecord& record) {
         record.walk.script = row.mnemocode;
-        result_ = parser_.parseText(StripLineEnds(row.fs_script, u"\r\n"), record.walk);
+        result_ = parser_.parseText(StripLineEnds(row.fs_script, u"\r\n"), record.walk,
+                                    StoredScriptParser::TextForm::Joined);
         if (o_.strict) {
             for (WalkWarning& w : LeftoverMacros(result_, vars_, row.mnemocode))
                 record.walk.warnings.push_back(std::move(w));

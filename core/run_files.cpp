@@ -76,13 +76,21 @@ std::optional<RunFiles::Role> RunFiles::writtenAs(const QString& path) {
 }
 
 RunFiles::Key RunFiles::keyOf(const QString& path) {
+    if (path == lastPath_)
+        return lastKey_;
     const qsizetype slash = path.lastIndexOf(u'/');
-    const QString folder = resolvedFolder(path.left(slash + 1));
+    const QString named = path.left(slash + 1);
+    const QString folder = resolvedFolder(named);
     QCryptographicHash hash(QCryptographicHash::Blake2s_128);
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(folder.utf16()), folder.size() * 2));
     const QStringView name = QStringView(path).sliced(slash + 1);
     hash.addData(QByteArrayView(reinterpret_cast<const char*>(name.utf16()), name.size() * 2));
-    return keyOfDigest(hash.resultView());
+    const Key key = keyOfDigest(hash.resultView());
+    if (folders_.contains(named)) { // resolved for the run: the key holds for it
+        lastPath_ = path;
+        lastKey_ = key;
+    }
+    return key;
 }
 
 QString RunFiles::resolvedFolder(const QString& folder) {

@@ -48,6 +48,9 @@ private:
     QHash<QString, QString> folders_; // folder as named -> as resolved
     QHash<Key, Library> libraries_;
     QSet<Key> scripts_;
+    // The last path keyed, whose folder was resolved: a file is looked up, then written.
+    QString lastPath_;
+    Key lastKey_;
 };
 
 } // namespace tv

@@ -4,6 +4,7 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -92,27 +93,19 @@ ReplacingFile::ReplacingFile(const QString& path) : path_(path) {
     if (folder_ < 0)
         throw cannotCreate(path, errno);
     ownsFolder_ = !batch;
-    const auto fail = [&](int error) {
-        if (ownsFolder_)
-            ::close(folder_);
-        return cannotCreate(path, error);
-    };
-    struct stat existing {};
-    const bool there = ::fstatat(folder_, name_.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
-    const bool regularFile = there && S_ISREG(existing.st_mode);
-    // A file the user may not write is refused, as writing it in place would be.
-    if (regularFile && ::faccessat(folder_, name_.constData(), W_OK, 0) != 0)
-        throw fail(errno);
-    // Where nothing stands at the name, the file is made unnamed and named once complete: no
-    // directory entry to make, remove and rename for a temporary.
-    if (!there && errno == ENOENT && linkableFds())
+    // The file is made unnamed and named once complete: no directory entry to make, remove and
+    // rename for a temporary, and no look at the name before the write. Where an open file
+    // cannot be named, a named temporary stands in.
+    if (linkableFds())
         fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0)
         fd_ = createTemporary(folder_, temporary_);
-    if (fd_ < 0)
-        throw fail(errno);
-    if (regularFile)
-        ::fchmod(fd_, existing.st_mode & 07777); // the replaced file's permissions carry over
+    if (fd_ < 0) {
+        const int error = errno;
+        if (ownsFolder_)
+            ::close(folder_);
+        throw cannotCreate(path, error);
+    }
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -140,11 +133,14 @@ void ReplacingFile::commit() {
             committed_ = true;
             return;
         }
-        // Something came to stand at the name since: it is replaced through a named temporary,
-        // as a file found there at the start is.
-        if (errno != EEXIST || !linkTemporary())
+        // Something stands at the name: it is replaced through a named temporary.
+        if (errno != EEXIST)
             throw cannotCreate(path_, errno);
-    }
+        takeOverReplaced();
+        if (!linkTemporary())
+            throw cannotCreate(path_, errno);
+    } else
+        takeOverReplaced();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0)
@@ -154,7 +150,28 @@ void ReplacingFile::commit() {
     committed_ = true;
 }
 
+void ReplacingFile::takeOverReplaced() {
+    struct stat existing {};
+    if (::fstatat(folder_, name_.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(existing.st_mode))
+        return; // a link, a FIFO or a folder is replaced without being opened or followed
+    // A file the user may not write is refused, as writing it in place would be.
+    if (::faccessat(folder_, name_.constData(), W_OK, 0) != 0)
+        throw cannotCreate(path_, errno);
+    ::fchmod(fd_, existing.st_mode & 07777); // the replaced file's permissions carry over
+}
+
 int ReplacingFile::linkAt(const QByteArray& name) const {
+    // The open file itself is named where the system lets its opener do so (Linux 6.10 on, or
+    // with CAP_DAC_READ_SEARCH); elsewhere through its entry in /proc, which costs a walk of
+    // that path. The first refusal settles it for the process.
+    static std::atomic<bool> byDescriptor = true;
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        const int linked = ::linkat(fd_, "", folder_, name.constData(), AT_EMPTY_PATH);
+        if (linked == 0 || errno != ENOENT)
+            return linked;
+        byDescriptor.store(false, std::memory_order_relaxed);
+    }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
     return ::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW);
 }

@@ -11,16 +11,15 @@
 
 namespace tv {
 
-// Replaces (or creates) the file at path with bytes. The bytes go to a new hidden temporary in
-// the same folder, created exclusively and never through a link, are flushed to disk (or, while
-// a FlushBatch is active, left to its flush), and the temporary is then renamed over path. Where
-// nothing stands at path, the temporary is an unnamed file in that folder, linked at path once
-// complete. Whatever
-// stood at path (a file, a link, a FIFO) is replaced without being opened or followed, and stays as
-// it was until the rename. Raises "Cannot create file "<path>". <reason>" when the temporary cannot
-// be made, when an existing file at path may not be written, or when the rename fails; "Stream
-// write error" when a write fails part way (its detail "Cannot write file "<path>". <reason>"). The
-// temporary never outlives a failure.
+// Replaces (or creates) the file at path with bytes. The bytes go to an unnamed file in the same
+// folder (or, where the system cannot name an open file, a new hidden temporary there, created
+// exclusively and never through a link), are flushed to disk (or, while a FlushBatch is active,
+// left to its flush), and the file is then linked at path where nothing stands there, or renamed
+// over it. Whatever stood at path (a file, a link, a FIFO) is replaced without being opened or
+// followed, and stays as it was until the rename. Raises "Cannot create file "<path>". <reason>"
+// when the temporary cannot be made, when an existing file at path may not be written, or when the
+// rename fails; "Stream write error" when a write fails part way (its detail "Cannot write file
+// "<path>". <reason>"). The temporary never outlives a failure.
 void WriteFileReplacing(const QString& path, const QByteArray& bytes);
 
 // The same written in pieces, for output too large to hold: the temporary is made at once,
@@ -41,6 +40,9 @@ private:
     int linkAt(const QByteArray& name) const;
     // Names the unnamed file as a new temporary; false with errno set when it cannot.
     bool linkTemporary();
+    // Before a file standing at the name is replaced: refuses one the user may not write, and
+    // gives the new file its permissions.
+    void takeOverReplaced();
 
     QString path_;
     int folder_ = -1;         // the target's folder, open; every call below names files in it

@@ -27,7 +27,7 @@ void StoredScriptParser::parse(LineList& script, WalkResult& record) {
     macros_.expand(script);
 }
 
-QString StoredScriptParser::parseText(QStringView script, WalkResult& record) {
+QString StoredScriptParser::parseText(QStringView script, WalkResult& record, TextForm form) {
     const qsizetype sectionEnd = UsesSectionEnd(script);
     const qsizetype rest = sectionEnd < 0 ? script.size() : sectionEnd;
     LineList head;
@@ -35,7 +35,8 @@ QString StoredScriptParser::parseText(QStringView script, WalkResult& record) {
     walk(head, record);
     QString text = head.text();
     const QStringView tail = script.sliced(rest);
-    if (LineList::isJoined(tail))
+    // The section ends at the start of a line, so the tail of a joined script is joined too.
+    if (form == TextForm::Joined || LineList::isJoined(tail))
         text += tail;
     else
         text += LineList::join(LineList::split(tail));

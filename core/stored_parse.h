@@ -41,10 +41,14 @@ public:
     // stops the parse part way: the files written before it are then in place. The files reach
     // the disk with the caller's FlushBatch.
     void parse(LineList& script, WalkResult& record);
+    // The form of a script given as text: any, or already joined as LineList::text() joins
+    // lines (LineList::isJoined), which the caller has made sure of.
+    enum class TextForm { Any, Joined };
+
     // The same parse of a script given as text, giving the result's lines joined as
     // LineList::text() joins them. Only the lines up to the end of the uses section are split
     // into lines; the rest is expanded as text.
-    QString parseText(QStringView script, WalkResult& record);
+    QString parseText(QStringView script, WalkResult& record, TextForm form = TextForm::Any);
 
     // The run's files, for the results the caller writes.
     RunFiles& files() { return files_; }

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QRandomGenerator>
 #include <map>
+#include <optional>
+#include <vector>
 
 using namespace tv;
 
@@ -43,12 +45,15 @@ protected:
     }
     QString libDir() const { return folder.path() + "FS/lib/"; }
 
-    Outcome run(const QString& script, bool asText) {
+    using Form = StoredScriptParser::TextForm;
+
+    // The parse of the script's lines, or (with a form) of its text.
+    Outcome run(const QString& script, std::optional<Form> asText) {
         StoredScriptParser parser(libraries, vars);
         WalkResult record;
         Outcome out;
         if (asText) {
-            out.result = parser.parseText(script, record);
+            out.result = parser.parseText(script, record, *asText);
         } else {
             LineList lines;
             lines.setText(script);
@@ -74,11 +79,16 @@ protected:
     }
 
     void expectTheSame(const QString& script) {
-        const Outcome lines = run(script, false);
-        const Outcome text = run(script, true);
-        EXPECT_EQ(text.result, lines.result);
-        EXPECT_EQ(text.record, lines.record);
-        EXPECT_EQ(text.files, lines.files);
+        const Outcome lines = run(script, std::nullopt);
+        std::vector<Form> forms = {Form::Any};
+        if (LineList::isJoined(script))
+            forms.push_back(Form::Joined);
+        for (const Form form : forms) {
+            const Outcome text = run(script, form);
+            EXPECT_EQ(text.result, lines.result);
+            EXPECT_EQ(text.record, lines.record);
+            EXPECT_EQ(text.files, lines.files);
+        }
     }
 
     tvtest::TempFolder folder;
