@@ -61,7 +61,7 @@ int RunList(const Options& o) {
     UseStoreFile(store, StorePath(o));
     // One state of the store for the run, so the list is read by its sorted keys.
     const store::ScriptStore::Reading reading(store);
-    store::ScriptRowReader rows(store.FDConn, false);
+    store::ScriptRowReader rows(store.FDConn, store::ScriptRead::None);
     ListWriter writer(o.json);
     for (store::ScriptListRow row; rows.next(row);)
         writer.add(row);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace tv {
@@ -90,43 +91,71 @@ QStringList LineList::split(QStringView text) {
 
 namespace {
 
-// Whether every line of text ends in CR LF, with no other line break, and (when trimmed) no line
-// ends in a unit <= U+0020. In that form the LFs stand exactly one unit after the CRs.
-bool joinedForm(QStringView text, bool trimmed) {
-    if (!text.isEmpty() && !text.endsWith(u"\r\n"))
+// Whether every line of the n units at p ends in CR LF, with no other line break, and (when
+// trimmed) no line ends in a unit <= U+0020. In that form the LFs stand exactly one unit after
+// the CRs. Units are UTF-16 code units or UTF-8 bytes: in UTF-8 every byte <= 0x20 is that
+// character, and no byte of a longer sequence is.
+template <typename Unit> bool joinedForm(const Unit* p, qsizetype n, bool trimmed) {
+    if (n > 0 && (n < 2 || p[n - 2] != Unit('\r') || p[n - 1] != Unit('\n')))
         return false;
-    const char16_t* p = text.utf16();
-    const qsizetype n = text.size();
+    const auto blank = [](Unit c) { return std::make_unsigned_t<Unit>(c) <= 0x20; };
     bool afterCr = false;
     bool afterBlank = false; // after a unit <= U+0020 that ends no line
     qsizetype i = 0;
 #ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi16(short(u'\r'));
-    const __m128i lf = _mm_set1_epi16(short(u'\n'));
-    const __m128i space = _mm_set1_epi16(0x20);
-    const __m128i zero = _mm_setzero_si128();
-    for (; n - i >= 8; i += 8) {
+    // Each unit has sizeof(Unit) bits in a mask of the 16 bytes of a block.
+    constexpr qsizetype perBlock = 16 / sizeof(Unit);
+    constexpr unsigned unitBits = sizeof(Unit) == 1 ? 1u : 3u;
+    constexpr int shift = int(sizeof(Unit));
+    const auto same = [](__m128i a, __m128i b) {
+        if constexpr (sizeof(Unit) == 1)
+            return _mm_cmpeq_epi8(a, b);
+        else
+            return _mm_cmpeq_epi16(a, b);
+    };
+    const auto spread = [](int c) {
+        if constexpr (sizeof(Unit) == 1)
+            return _mm_set1_epi8(char(c));
+        else
+            return _mm_set1_epi16(short(c));
+    };
+    const auto notAbove = [](__m128i units, __m128i limit) { // each unit <= limit's
+        if constexpr (sizeof(Unit) == 1)
+            return _mm_cmpeq_epi8(_mm_subs_epu8(units, limit), _mm_setzero_si128());
+        else
+            return _mm_cmpeq_epi16(_mm_subs_epu16(units, limit), _mm_setzero_si128());
+    };
+    const __m128i cr = spread('\r');
+    const __m128i lf = spread('\n');
+    const __m128i space = spread(0x20);
+    for (; n - i >= perBlock; i += perBlock) {
         const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        const unsigned crs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, cr)));
-        const unsigned lfs = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lf)));
-        if (lfs != (((crs << 2) | (afterCr ? 3u : 0u)) & 0xFFFFu))
+        const __m128i atCr = same(units, cr);
+        const __m128i atLf = same(units, lf);
+        if (!afterCr && _mm_movemask_epi8(_mm_or_si128(atCr, atLf)) == 0) {
+            // No line break in these units (most of a script): only the last one tells.
+            afterBlank = blank(p[i + perBlock - 1]);
+            continue;
+        }
+        const unsigned crs = unsigned(_mm_movemask_epi8(atCr));
+        const unsigned lfs = unsigned(_mm_movemask_epi8(atLf));
+        if (lfs != (((crs << shift) | (afterCr ? unitBits : 0u)) & 0xFFFFu))
             return false;
         afterCr = (crs & 0x8000u) != 0;
         if (!trimmed)
             continue;
-        const unsigned blanks =
-            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, space), zero))) & ~lfs;
-        if ((crs & (((blanks << 2) | (afterBlank ? 3u : 0u)) & 0xFFFFu)) != 0)
+        const unsigned blanks = unsigned(_mm_movemask_epi8(notAbove(units, space))) & ~lfs;
+        if ((crs & (((blanks << shift) | (afterBlank ? unitBits : 0u)) & 0xFFFFu)) != 0)
             return false;
         afterBlank = (blanks & 0x8000u) != 0;
     }
 #endif
     for (; i < n; ++i) {
-        const char16_t c = p[i];
-        if (afterCr != (c == u'\n') || (trimmed && afterBlank && c == u'\r'))
+        const Unit c = p[i];
+        if (afterCr != (c == Unit('\n')) || (trimmed && afterBlank && c == Unit('\r')))
             return false;
-        afterCr = c == u'\r';
-        afterBlank = c <= 0x20 && c != u'\n';
+        afterCr = c == Unit('\r');
+        afterBlank = blank(c) && c != Unit('\n');
     }
     return true;
 }
@@ -134,11 +163,15 @@ bool joinedForm(QStringView text, bool trimmed) {
 } // namespace
 
 bool LineList::isJoined(QStringView text) {
-    return joinedForm(text, false);
+    return joinedForm(text.utf16(), text.size(), false);
 }
 
 bool LineList::isJoinedAndTrimmed(QStringView text) {
-    return joinedForm(text, true);
+    return joinedForm(text.utf16(), text.size(), true);
+}
+
+bool LineList::isJoinedAndTrimmed(QByteArrayView utf8) {
+    return joinedForm(utf8.data(), utf8.size(), true);
 }
 
 QString LineList::joined(QStringView text) {

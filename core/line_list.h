@@ -2,6 +2,7 @@
 
 #include "core/save_encoding.h"
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <utility>
@@ -67,6 +68,8 @@ public:
     static bool isJoined(QStringView text);
     // The same, with no line ending in a unit <= U+0020.
     static bool isJoinedAndTrimmed(QStringView text);
+    // The same of text as UTF-8 bytes.
+    static bool isJoinedAndTrimmed(QByteArrayView utf8);
     // join(split(text)), without splitting where text already has that form (isJoined); a
     // QString in that form comes back shared, not copied.
     static QString joined(QStringView text);

@@ -157,8 +157,12 @@ bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,
                                         const LineList* List_EnvVars, WalkResult* result) {
     if (!Q || !List_EnvVars || List_EnvVars->count() == 0)
         return false;
-    const QString sDir = DirName_from_List_EnvVars(List_EnvVars);
-    if (!Q->libraryFolderReady(sDir) || !scrText || scrText->count() == 0)
+    return ResolveUsesSection(Q, scrText, DirName_from_List_EnvVars(List_EnvVars), result);
+}
+
+bool ResolveUsesSection(LibrarySource* Q, LineList* scrText, const QString& sDir,
+                        WalkResult* result) {
+    if (!Q || !Q->libraryFolderReady(sDir) || !scrText || scrText->count() == 0)
         return false;
     UsesWalk walk(scrText, sDir, result, result ? result->script : QString());
     for (QString sMnemo = walk.next(); !sMnemo.isEmpty(); sMnemo = walk.next())

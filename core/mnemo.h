@@ -139,5 +139,9 @@ private:
 // left unresolved or warned about is appended to result when one is given.
 bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,
                                         const LineList* List_EnvVars, WalkResult* result = nullptr);
+// The same for the library directory sDir (DirName_from_List_EnvVars of a list with lines),
+// for a caller that walks many scripts with one list.
+bool ResolveUsesSection(LibrarySource* Q, LineList* scrText, const QString& sDir,
+                        WalkResult* result = nullptr);
 
 } // namespace tv

@@ -6,6 +6,7 @@
 #include "core/mnemo.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -13,6 +14,13 @@
 #include <utility>
 
 namespace tv {
+
+// Lines joined as LineList::text() joins them, the last of them possibly still the UTF-8 bytes
+// they were read as: text, then utf8Tail.
+struct JoinedText {
+    QString text;
+    QByteArrayView utf8Tail; // well-formed UTF-8 in joined form; empty when none
+};
 
 // The files of one run, written as LineList::saveToFile writes them, or under dryRun only
 // counted. A file that this run already wrote with the same bytes is not written again: the
@@ -27,6 +35,7 @@ public:
     // LineList::saveToFile raises, and an error when the file is one this run wrote in the
     // other role.
     SavedFile save(const QString& path, const QString& joined, Role role, const QString& name);
+    SavedFile save(const QString& path, const JoinedText& joined, Role role, const QString& name);
 
     // The role in which this run wrote the file at path, if it did.
     std::optional<Role> writtenAs(const QString& path);

@@ -1,8 +1,10 @@
 #include "core/stored_parse.h"
 
 #include "core/env_vars.h"
+#include "core/error.h"
 #include "core/expansion.h"
 #include "core/folders.h"
+#include "core/strings.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -17,7 +19,8 @@ std::optional<QString> MissingLibraryFolder(const LineList& vars) {
 
 StoredScriptParser::StoredScriptParser(LibrarySource& store, const LineList& vars,
                                        StoredParseMode mode)
-    : vars_(vars), macros_(vars), files_(mode.dryRun), source_(store, files_, mode.dryRun) {
+    : vars_(vars), libraryDir_(DirName_from_List_EnvVars(&vars)), macros_(vars),
+      files_(mode.dryRun), source_(store, files_, mode.dryRun) {
     if (mode.deep)
         deep_.emplace(source_, vars_);
 }
@@ -36,7 +39,13 @@ QString StoredScriptParser::parseText(QStringView script, WalkResult& record, Te
     QString text = head.text();
     const QStringView tail = script.sliced(rest);
     // The section ends at the start of a line, so the tail of a joined script is joined too.
-    if (form == TextForm::Joined || LineList::isJoined(tail))
+    const bool joinedTail = form == TextForm::Joined || LineList::isJoined(tail);
+    if (joinedTail && macros_.keepsLineBreaks() && IndexOfUnit(tail, u'$', 0) < 0) {
+        text = expandHead(std::move(text), tail.size());
+        text += tail;
+        return text;
+    }
+    if (joinedTail)
         text += tail;
     else
         text += LineList::join(LineList::split(tail));
@@ -50,6 +59,54 @@ QString StoredScriptParser::parseText(QStringView script, WalkResult& record, Te
     return text;
 }
 
+std::optional<JoinedText> StoredScriptParser::parseUtf8(QByteArrayView script, WalkResult& record) {
+    if (!macros_.keepsLineBreaks())
+        return std::nullopt;
+    // The section is looked for in as few of the first lines as hold it; every line of a
+    // joined script ends in LF, so a cut after one leaves whole lines.
+    QString lines;
+    qsizetype sectionEnd = -1;
+    for (qsizetype take = 512;; take *= 4) {
+        const qsizetype lf = take < script.size() ? script.indexOf('\n', take) : -1;
+        const qsizetype cut = lf < 0 ? script.size() : lf + 1;
+        lines = QString::fromUtf8(script.first(cut));
+        sectionEnd = UsesSectionEnd(lines);
+        if (sectionEnd >= 0 || cut == script.size())
+            break;
+    }
+    if (sectionEnd < 0)
+        return std::nullopt;
+    qsizetype tailStart = 0; // the section's end in bytes: after as many LFs
+    for (qsizetype breaks = QStringView(lines).first(sectionEnd).count(u'\n'); breaks > 0; --breaks)
+        tailStart = script.indexOf('\n', tailStart) + 1;
+    const QByteArrayView tail = script.sliced(tailStart);
+    for (qsizetype at = tail.indexOf('$'); at >= 0; at = tail.indexOf('$', at + 1)) {
+        if (at + 1 < tail.size() && tail[at + 1] == '(')
+            return std::nullopt;
+    }
+    lines.truncate(sectionEnd);
+    LineList head;
+    head.setText(lines);
+    walk(head, record);
+    QString text = head.text();
+    try {
+        text = expandHead(text, tail.size()); // its bytes, never fewer than its units
+    } catch (const Error&) {
+        // Past the limit by the bytes' count: the tail's units decide.
+        text = expandHead(text, QString::fromUtf8(tail).size());
+    }
+    return JoinedText{std::move(text), tail};
+}
+
+QString StoredScriptParser::expandHead(QString head, qsizetype tailUnits) const {
+    // Every macro starts with "$" and, as the lines keep their breaks, neither a macro nor its
+    // value holds one: no match reaches past the head's last line break, so where the tail
+    // holds no "$" the head alone is expanded, its limit leaving room for the tail.
+    if (head.isEmpty() || vars_.count() == 0)
+        return head;
+    return macros_.expand(head, ExpansionLimit - tailUnits);
+}
+
 void StoredScriptParser::walk(LineList& script, WalkResult& record) {
     LibrarySource* source = &source_;
     if (deep_) {
@@ -60,7 +117,8 @@ void StoredScriptParser::walk(LineList& script, WalkResult& record) {
         if (deep_)
             deep_->setRecord(nullptr);
     });
-    tarvBase_Main_Script_Mnemo_Prepare(source, &script, &vars_, &record);
+    if (vars_.count() > 0) // as tarvBase_Main_Script_Mnemo_Prepare, with the folder named once
+        ResolveUsesSection(source, &script, libraryDir_, &record);
 }
 
 QString StoredScriptParser::Source::loadLibrary(const QString& sMnemo) {

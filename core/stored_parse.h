@@ -11,6 +11,7 @@
 #include "core/mnemo.h"
 #include "core/run_files.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -49,11 +50,20 @@ public:
     // LineList::text() joins them. Only the lines up to the end of the uses section are split
     // into lines; the rest is expanded as text.
     QString parseText(QStringView script, WalkResult& record, TextForm form = TextForm::Any);
+    // The same parse of a script given as well-formed UTF-8 in joined form, where the lines
+    // after the uses section can stay the bytes they are: the section ends, nothing after it
+    // holds "$(", and no path macro or value holds a line break. Those lines come back as the
+    // result's utf8Tail, a view of script. Nothing, having done nothing, otherwise.
+    std::optional<JoinedText> parseUtf8(QByteArrayView script, WalkResult& record);
 
     // The run's files, for the results the caller writes.
     RunFiles& files() { return files_; }
 
 private:
+    // head (the lines up to the end of a uses section) expanded as the whole script would
+    // expand it, where what follows it (tailUnits long) holds no "$" and the path macros keep
+    // line breaks.
+    QString expandHead(QString head, qsizetype tailUnits) const;
     // The walk over script, through --deep's libraries when they are resolved.
     void walk(LineList& script, WalkResult& record);
 
@@ -77,6 +87,7 @@ private:
     };
 
     const LineList& vars_;
+    const QString libraryDir_; // DirName_from_List_EnvVars(vars_)
     const PathMacros macros_;
     RunFiles files_;
     Source source_;

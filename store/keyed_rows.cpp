@@ -196,6 +196,23 @@ bool KeyedRows::isDeferred(int field) const {
            rowColumn_[std::size_t(field)] < 0;
 }
 
+std::optional<QByteArray> KeyedRows::deferredUtf8(qint64 rowid, int field) {
+    const auto deferred = std::find_if(deferred_.begin(), deferred_.end(),
+                                       [field](const Deferred& d) { return d.field == field; });
+    if (deferred == deferred_.end() || !utf8Store_)
+        return std::nullopt;
+    sqlite3_stmt* stmt = deferred->stmt.get();
+    sqlite3_bind_int64(stmt, 1, rowid);
+    const int rc = sqlite3_step(stmt);
+    std::optional<QByteArray> bytes;
+    if (rc == SQLITE_ROW)
+        bytes = ReadUtf8(stmt, 0, deferred->kind, utf8Store_);
+    else if (rc != SQLITE_DONE)
+        fail(stmt);
+    sqlite3_reset(stmt);
+    return bytes;
+}
+
 const FieldValue& KeyedRows::deferredValue(qint64 rowid, int field) {
     static const FieldValue none;
     for (Deferred& deferred : deferred_) {

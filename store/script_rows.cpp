@@ -16,9 +16,9 @@ void addFilter(Query& q, const QString& sFilter) {
 
 } // namespace
 
-ScriptRowReader::ScriptRowReader(Connection& FDConn, bool withScript, const QString& sFilter,
+ScriptRowReader::ScriptRowReader(Connection& FDConn, ScriptRead scripts, const QString& sFilter,
                                  const ParamList& List_Params)
-    : q_(std::make_unique<Query>(QStringLiteral("qScr"), &FDConn)), withScript_(withScript) {
+    : q_(std::make_unique<Query>(QStringLiteral("qScr"), &FDConn)), scripts_(scripts) {
     Query& q = *q_;
     SetUpScriptList(q);
     KeyedOrder order = ScriptListOrder();
@@ -36,7 +36,7 @@ ScriptRowReader::ScriptRowReader(Connection& FDConn, bool withScript, const QStr
         q.setParam(name, value);
     q.setUnidirectional(true);
     q.open();
-    if (withScript)
+    if (scripts != ScriptRead::None)
         scan_ = std::make_unique<NarrowScanCache>(FDConn.handle());
     const char16_t* names[5] = {u"npp", u"mnemocode", u"its_lib", u"id", u"fs_script"};
     for (int i = 0; i < 5; ++i)
@@ -73,14 +73,20 @@ bool ScriptRowReader::next(ScriptListRow& row) {
     if (!q.isNull(r, fields_[2]))
         row.its_lib = AsBoolean(q.value(r, fields_[2]));
     row.id = AsInt64(q.value(r, fields_[3]));
-    if (withScript_)
+    if (scripts_ == ScriptRead::Utf8) {
+        if (std::optional<QByteArray> stored = q.storedUtf8(r, fields_[4])) {
+            row.fs_script_utf8 = std::move(*stored);
+            return true;
+        }
+    }
+    if (scripts_ != ScriptRead::None)
         row.fs_script = q.displayText(r, fields_[4]);
     return true;
 }
 
 std::vector<ScriptListRow> ReadScriptRows(Connection& FDConn, const QString& sFilter,
                                           const ParamList& List_Params) {
-    ScriptRowReader reader(FDConn, true, sFilter, List_Params);
+    ScriptRowReader reader(FDConn, ScriptRead::Text, sFilter, List_Params);
     std::vector<ScriptListRow> rows;
     for (ScriptListRow row; reader.next(row);)
         rows.push_back(std::move(row));

@@ -6,6 +6,7 @@
 #include "store/script_store.h"
 #include "store/single_value.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 #include <optional>
@@ -19,19 +20,29 @@ struct ScriptListRow {
     QString mnemocode;
     std::optional<bool> its_lib; // the list's truth of the stored value; nothing for null
     qint64 id = 0;
-    QString fs_script; // empty when not asked for
+    QString fs_script; // empty when not asked for, or when given in fs_script_utf8
+    // Under ScriptRead::Utf8, the script as the store keeps it where those bytes decode exactly
+    // to its text (Query::storedUtf8); null otherwise.
+    QByteArray fs_script_utf8;
+};
+
+// How a ScriptRowReader hands each row's script.
+enum class ScriptRead {
+    None, // not read
+    Text, // in fs_script
+    Utf8, // in fs_script_utf8 where the stored bytes are its text in UTF-8, else in fs_script
 };
 
 // The rows of the list's statement that also meet sFilter (all rows for a blank one), in the
 // list's order, one at a time, through a query set up as the list (the same fields, checks and
-// messages). Only the batch at hand is held, so memory does not grow with the rows; fs_script
-// is read for each row only when withScript. Rows come by sorted keys, as the window's list
+// messages). Only the batch at hand is held, so memory does not grow with the rows; the script
+// is read for each row as scripts asks. Rows come by sorted keys, as the window's list
 // does, where the connection holds the store still for the run (its exclusive lock, or the
 // read transaction of a read-only connection) and the filter has no parameters.
 class ScriptRowReader {
 public:
     // Opens the list; raises its errors.
-    ScriptRowReader(Connection& FDConn, bool withScript, const QString& sFilter = QString(),
+    ScriptRowReader(Connection& FDConn, ScriptRead scripts, const QString& sFilter = QString(),
                     const ParamList& List_Params = {});
     // Rows read beforehand, handed out in turn.
     explicit ScriptRowReader(std::vector<ScriptListRow> rows);
@@ -49,7 +60,7 @@ private:
     // while it lasts.
     std::unique_ptr<NarrowScanCache> scan_;
     std::unique_ptr<Query> q_;
-    bool withScript_ = false;
+    ScriptRead scripts_ = ScriptRead::None;
     int fields_[5] = {};
     qsizetype row_ = 0; // the next row of the batch at hand
     std::vector<ScriptListRow> given_;

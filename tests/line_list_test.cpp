@@ -63,7 +63,8 @@ TEST(LineList, SplitAndJoin) {
 }
 
 // The form checks that let text pass unsplit answer what splitting and joining would show, on
-// random texts of line breaks, blanks and letters long enough to cross the vectorised blocks.
+// random texts of line breaks, blanks and letters long enough to cross the vectorised blocks, as
+// UTF-16 and as UTF-8.
 TEST(LineList, FormChecksAgreeWithSplitAndJoin) {
     std::mt19937 rng(17);
     const char16_t units[] = {u'\r', u'\n', u' ', u'\t', u'a', u'\u0416', u'\u0000'};
@@ -81,6 +82,8 @@ TEST(LineList, FormChecksAgreeWithSplitAndJoin) {
         });
         EXPECT_EQ(LineList::isJoined(text), joined) << escaped(text);
         EXPECT_EQ(LineList::isJoinedAndTrimmed(text), joined && trimmed) << escaped(text);
+        EXPECT_EQ(LineList::isJoinedAndTrimmed(QByteArrayView(text.toUtf8())), joined && trimmed)
+            << "as UTF-8: " << escaped(text);
         const QString same = LineList::joined(text);
         EXPECT_EQ(same, LineList::join(lines));
         EXPECT_EQ(same.constData() == text.constData(), joined); // shared, not copied

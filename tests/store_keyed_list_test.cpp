@@ -343,3 +343,42 @@ TEST_F(KeyedList, ClosingTheListLeavesNothingHoldingTheStore) {
     store.reset();
     EXPECT_EQ(RunShell(dbPath, "UPDATE fs_scripts SET npp = npp + 1").exitCode, 0);
 }
+
+// A walk that asks for the scripts as stored bytes gets each as the text it decodes to, and the
+// text itself wherever the bytes would not decode to it exactly: not well-formed, a character
+// the engine decodes otherwise (U+FFFE), a byte-order mark that decoding drops, or no text.
+TEST_F(KeyedList, ScriptsHandedAsStoredBytesDecodeToTheirText) {
+    makeStore();
+    ExecSql(dbPath,
+            "INSERT INTO fs_scripts (id, npp, mnemocode, fs_script, mnemocode_lc) VALUES "
+            "(1, 1, 'Plain', 'unit A;', 'plain'), (2, 2, 'Cyr', 'Проверка', 'cyr'), "
+            "(3, 3, 'Empty', '', 'empty'), (4, 4, 'Int', 42, 'int'), "
+            "(5, 5, 'Blob', X'41420D0A', 'blob'), (6, 6, 'Nul', CAST(X'410042' AS TEXT), 'nul'), "
+            "(7, 7, 'Bad', CAST(X'41C328' AS TEXT), 'bad'), "
+            "(8, 8, 'Fffe', CAST(X'41EFBFBE' AS TEXT), 'fffe'), "
+            "(9, 9, 'Bom', CAST(X'EFBBBF41' AS TEXT), 'bom'), (10, 10, 'Null', NULL, 'null')");
+    using tv::store::ScriptRead;
+    const auto walk = [&](ScriptRead scripts) {
+        std::vector<tv::store::ScriptListRow> rows;
+        tv::store::ScriptRowReader reader(store->FDConn, scripts);
+        for (tv::store::ScriptListRow row; reader.next(row);)
+            rows.push_back(row);
+        return rows;
+    };
+    const auto texts = walk(ScriptRead::Text);
+    const auto stored = walk(ScriptRead::Utf8);
+    ASSERT_EQ(stored.size(), texts.size());
+    QStringList asBytes;
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const tv::store::ScriptListRow& row = stored[i];
+        SCOPED_TRACE(row.mnemocode.toStdString());
+        if (row.fs_script_utf8.isNull()) {
+            EXPECT_EQ(row.fs_script, texts[i].fs_script);
+            continue;
+        }
+        asBytes << row.mnemocode;
+        EXPECT_EQ(QString::fromUtf8(row.fs_script_utf8), texts[i].fs_script);
+        EXPECT_TRUE(row.fs_script.isEmpty());
+    }
+    EXPECT_EQ(asBytes.join(' '), "Plain Cyr Empty Int Blob Nul");
+}

@@ -46,20 +46,29 @@ protected:
     QString libDir() const { return folder.path() + "FS/lib/"; }
 
     using Form = StoredScriptParser::TextForm;
+    // How a parse is run: on the script's lines, on its text in a form, or on its UTF-8 bytes
+    // (the text's parse standing in where the bytes' declines, as the command line runs it).
+    enum class Way { Lines, AnyText, JoinedText, Utf8 };
 
-    // The parse of the script's lines, or (with a form) of its text.
-    Outcome run(const QString& script, std::optional<Form> asText) {
+    Outcome run(const QString& script, Way way) {
         StoredScriptParser parser(libraries, vars);
         WalkResult record;
         Outcome out;
-        if (asText) {
-            out.result = parser.parseText(script, record, *asText);
-        } else {
+        if (way == Way::Lines) {
             LineList lines;
             lines.setText(script);
             parser.parse(lines, record);
             out.result = lines.text();
-        }
+        } else if (way == Way::Utf8) {
+            const QByteArray bytes = script.toUtf8();
+            if (const std::optional<JoinedText> kept = parser.parseUtf8(bytes, record)) {
+                out.result = kept->text + QString::fromUtf8(kept->utf8Tail);
+                ++keptAsBytes;
+            } else
+                out.result = parser.parseText(script, record, Form::Joined);
+        } else
+            out.result =
+                parser.parseText(script, record, way == Way::AnyText ? Form::Any : Form::Joined);
         for (const WrittenFile& f : record.files)
             out.record << QStringLiteral("file %1 %2 %3 %4")
                               .arg(f.path, QString::number(f.bytes), f.mnemocode)
@@ -79,18 +88,27 @@ protected:
     }
 
     void expectTheSame(const QString& script) {
-        const Outcome lines = run(script, std::nullopt);
-        std::vector<Form> forms = {Form::Any};
+        const Outcome lines = run(script, Way::Lines);
+        std::vector<Way> ways = {Way::AnyText};
         if (LineList::isJoined(script))
-            forms.push_back(Form::Joined);
-        for (const Form form : forms) {
-            const Outcome text = run(script, form);
-            EXPECT_EQ(text.result, lines.result);
-            EXPECT_EQ(text.record, lines.record);
-            EXPECT_EQ(text.files, lines.files);
+            ways.insert(ways.end(), {Way::JoinedText, Way::Utf8});
+        for (const Way way : ways) {
+            const Outcome other = run(script, way);
+            EXPECT_EQ(other.result, lines.result);
+            EXPECT_EQ(other.record, lines.record);
+            EXPECT_EQ(other.files, lines.files);
         }
     }
 
+    // The path variables without the two whose values hold line breaks.
+    void varsKeepingLineBreaks() {
+        vars.clear();
+        for (const QString& line : EnvVars_Defaults())
+            vars.add(line);
+        EnvVars_Init(vars, folder.file("Trelvane"));
+    }
+
+    int keptAsBytes = 0; // parses of bytes that kept the lines after the section as they were
     tvtest::TempFolder folder;
     LineList vars{EnvVars_Defaults()};
     Libraries libraries;
@@ -120,6 +138,37 @@ TEST_F(StoredParse, TextAndLinesGiveTheSameOnEveryShapeOfSection) {
     }
 }
 
+TEST_F(StoredParse, BytesKeepTheLinesAfterTheSectionWhereNoMacroCanReachThem) {
+    varsKeepingLineBreaks();
+    const char* const scripts[] = {
+        "unit X;\r\nuses\r\n  '$(App_Dir)a.pas',\r\n  '${Lib}';\r\nbegin\r\n  // Проверка "
+        "$FF\r\nend.\r\n",
+        "uses\r\n  '${Lib}';\r\n\U0001F600 $\r\n",
+        "uses\r\n  '${Other}';\r\n",
+        // After the section a macro, one split by a line break, none: the bytes stay only
+        // where nothing after the section starts a macro.
+        "uses\r\n  '${Lib}';\r\nx := '$(App_Dir)';\r\n",
+        "uses\r\n  '${Lib}';\r\nx $\r\n(App_Dir)\r\n",
+        "begin\r\nend.\r\n",
+        "",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        expectTheSame(QString::fromUtf8(script));
+    }
+    EXPECT_EQ(keptAsBytes, 4);
+    // A section past the first lines read: the reading goes on until it ends.
+    QString longSection = "uses\r\n";
+    for (int i = 0; i < 300; ++i)
+        longSection += "  '${Lib}',\r\n";
+    expectTheSame(longSection + "  '${Other}';\r\nend.\r\n");
+    EXPECT_EQ(keptAsBytes, 5);
+    // A path macro whose value holds a line break may reach past the section: no bytes kept.
+    vars.add("Br=x\r\ny");
+    expectTheSame(QString::fromUtf8(scripts[0]));
+    EXPECT_EQ(keptAsBytes, 5);
+}
+
 TEST_F(StoredParse, TextAndLinesGiveTheSameOnGeneratedScripts) {
     const QStringList pieces = {"uses",  "USES ", "  '${Lib}',",   "'${Lib}';  ", "'${Nope}';",
                                 "x;",    "",      "  $(App_Dir)y", "'${a/b}',",   " '${Other}' ;",
@@ -128,11 +177,18 @@ TEST_F(StoredParse, TextAndLinesGiveTheSameOnGeneratedScripts) {
     const QStringList breaks = {"\r\n", "\r\n", "\r\n", "\r", "\n"};
     QRandomGenerator random(20261216);
     for (int round = 0; round < 300; ++round) {
+        // The second half in joined form, with path variables that keep line breaks, as the
+        // command line hands most stored scripts on.
+        const bool joined = round >= 150;
+        if (round == 150)
+            varsKeepingLineBreaks();
         QString script;
         const int lines = int(random.bounded(12));
         for (int i = 0; i < lines; ++i) {
             script += pieces[int(random.bounded(qsizetype(pieces.size())))];
-            if (i + 1 < lines || random.bounded(2) == 0)
+            if (joined)
+                script += QStringLiteral("\r\n");
+            else if (i + 1 < lines || random.bounded(2) == 0)
                 script += breaks[int(random.bounded(qsizetype(breaks.size())))];
         }
         SCOPED_TRACE(script.toStdString());
@@ -140,4 +196,5 @@ TEST_F(StoredParse, TextAndLinesGiveTheSameOnGeneratedScripts) {
         if (HasFailure())
             return;
     }
+    EXPECT_GT(keptAsBytes, 10);
 }
