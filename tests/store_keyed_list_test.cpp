@@ -357,6 +357,27 @@ TEST_F(KeyedList, ScriptsHandedAsStoredBytesDecodeToTheirText) {
             "(7, 7, 'Bad', CAST(X'41C328' AS TEXT), 'bad'), "
             "(8, 8, 'Fffe', CAST(X'41EFBFBE' AS TEXT), 'fffe'), "
             "(9, 9, 'Bom', CAST(X'EFBBBF41' AS TEXT), 'bom'), (10, 10, 'Null', NULL, 'null')");
+    // Longer texts: a four-byte sequence across 16-byte blocks, one cut short at the end, a stray
+    // continuation byte after a run of Cyrillic.
+    const QByteArray ascii(31, 'A');
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } longer[] = {
+        {"Long", ascii + "Ж" + ascii + QByteArray("Проверка").repeated(3) + ascii},
+        {"Emoji", ascii.first(15) + "\U0001F600" + ascii},
+        {"Cut", ascii + "\xC3"},
+        {"Stray", ascii.first(16) + QByteArray("Ж").repeated(10) + ascii + "\x80" "A"},
+    };
+    int id = 10;
+    for (const auto& row : longer) {
+        ++id;
+        ExecSql(dbPath, QStringLiteral("INSERT INTO fs_scripts (id, npp, mnemocode, fs_script, "
+                                       "mnemocode_lc) VALUES (%1, %1, '%2', CAST(X'%3' AS TEXT), "
+                                       "'%2')")
+                            .arg(id)
+                            .arg(row.name, QString::fromLatin1(row.bytes.toHex())));
+    }
     using tv::store::ScriptRead;
     const auto walk = [&](ScriptRead scripts) {
         std::vector<tv::store::ScriptListRow> rows;
@@ -380,5 +401,5 @@ TEST_F(KeyedList, ScriptsHandedAsStoredBytesDecodeToTheirText) {
         EXPECT_EQ(QString::fromUtf8(row.fs_script_utf8), texts[i].fs_script);
         EXPECT_TRUE(row.fs_script.isEmpty());
     }
-    EXPECT_EQ(asBytes.join(' '), "Plain Cyr Empty Int Blob Nul");
+    EXPECT_EQ(asBytes.join(' '), "Plain Cyr Empty Int Blob Nul Long Emoji");
 }
