@@ -367,7 +367,7 @@ TEST_F(KeyedList, ScriptsHandedAsStoredBytesDecodeToTheirText) {
         {"Long", ascii + "Ж" + ascii + QByteArray("Проверка").repeated(3) + ascii},
         {"Emoji", ascii.first(15) + "\U0001F600" + ascii},
         {"Cut", ascii + "\xC3"},
-        {"Stray", ascii.first(16) + QByteArray("Ж").repeated(10) + ascii + "\x80" "A"},
+        {"Stray", ascii.first(16) + QByteArray("Ж").repeated(10) + ascii + '\x80' + 'A'},
     };
     int id = 10;
     for (const auto& row : longer) {
