@@ -104,7 +104,11 @@ QString StoredScriptParser::expandHead(QString head, qsizetype tailUnits) const 
     // holds no "$" the head alone is expanded, its limit leaving room for the tail.
     if (head.isEmpty() || vars_.count() == 0)
         return head;
-    return macros_.expand(head, ExpansionLimit - tailUnits);
+    try {
+        return macros_.expand(head, ExpansionLimit - tailUnits);
+    } catch (const Error&) {
+        throw Error(ExpansionTooLongText(ExpansionLimit)); // the limit the whole script has
+    }
 }
 
 void StoredScriptParser::walk(LineList& script, WalkResult& record) {
