@@ -4,12 +4,24 @@
 #include "core/error.h"
 #include "core/expansion.h"
 #include "core/folders.h"
-#include "core/strings.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
 
 namespace tv {
+namespace {
+
+// Whether text holds "$(", with which every path macro starts.
+template <typename View> bool holdsMacroStart(View text) {
+    for (qsizetype at = text.indexOf('$'); at >= 0 && at + 1 < text.size();
+         at = text.indexOf('$', at + 1)) {
+        if (text[at + 1] == '(')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 std::optional<QString> MissingLibraryFolder(const LineList& vars) {
     if (DirExists(DirName_from_List_EnvVars(&vars)))
@@ -33,14 +45,11 @@ void StoredScriptParser::parse(LineList& script, WalkResult& record) {
 QString StoredScriptParser::parseText(QStringView script, WalkResult& record, TextForm form) {
     const qsizetype sectionEnd = UsesSectionEnd(script);
     const qsizetype rest = sectionEnd < 0 ? script.size() : sectionEnd;
-    LineList head;
-    head.setText(script.first(rest));
-    walk(head, record);
-    QString text = head.text();
+    QString text = walkHead(script.first(rest), record);
     const QStringView tail = script.sliced(rest);
     // The section ends at the start of a line, so the tail of a joined script is joined too.
     const bool joinedTail = form == TextForm::Joined || LineList::isJoined(tail);
-    if (joinedTail && macros_.keepsLineBreaks() && IndexOfUnit(tail, u'$', 0) < 0) {
+    if (joinedTail && macros_.keepsLineBreaks() && !holdsMacroStart(tail)) {
         text = expandHead(std::move(text), tail.size());
         text += tail;
         return text;
@@ -80,15 +89,9 @@ std::optional<JoinedText> StoredScriptParser::parseUtf8(QByteArrayView script, W
     for (qsizetype breaks = QStringView(lines).first(sectionEnd).count(u'\n'); breaks > 0; --breaks)
         tailStart = script.indexOf('\n', tailStart) + 1;
     const QByteArrayView tail = script.sliced(tailStart);
-    for (qsizetype at = tail.indexOf('$'); at >= 0; at = tail.indexOf('$', at + 1)) {
-        if (at + 1 < tail.size() && tail[at + 1] == '(')
-            return std::nullopt;
-    }
-    lines.truncate(sectionEnd);
-    LineList head;
-    head.setText(lines);
-    walk(head, record);
-    QString text = head.text();
+    if (holdsMacroStart(tail))
+        return std::nullopt;
+    QString text = walkHead(QStringView(lines).first(sectionEnd), record);
     try {
         text = expandHead(text, tail.size()); // its bytes, never fewer than its units
     } catch (const Error&) {
@@ -99,9 +102,9 @@ std::optional<JoinedText> StoredScriptParser::parseUtf8(QByteArrayView script, W
 }
 
 QString StoredScriptParser::expandHead(QString head, qsizetype tailUnits) const {
-    // Every macro starts with "$" and, as the lines keep their breaks, neither a macro nor its
+    // Every macro starts with "$(" and, as the lines keep their breaks, neither a macro nor its
     // value holds one: no match reaches past the head's last line break, so where the tail
-    // holds no "$" the head alone is expanded, its limit leaving room for the tail.
+    // holds no "$(" the head alone is expanded, its limit leaving room for the tail.
     if (head.isEmpty() || vars_.count() == 0)
         return head;
     try {
@@ -109,6 +112,13 @@ QString StoredScriptParser::expandHead(QString head, qsizetype tailUnits) const 
     } catch (const Error&) {
         throw Error(ExpansionTooLongText(ExpansionLimit)); // the limit the whole script has
     }
+}
+
+QString StoredScriptParser::walkHead(QStringView lines, WalkResult& record) {
+    LineList head;
+    head.setText(lines);
+    walk(head, record);
+    return head.text();
 }
 
 void StoredScriptParser::walk(LineList& script, WalkResult& record) {

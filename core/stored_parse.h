@@ -60,8 +60,10 @@ public:
     RunFiles& files() { return files_; }
 
 private:
+    // The lines up to the end of a uses section walked, as text joined again.
+    QString walkHead(QStringView lines, WalkResult& record);
     // head (the lines up to the end of a uses section) expanded as the whole script would
-    // expand it, where what follows it (tailUnits long) holds no "$" and the path macros keep
+    // expand it, where what follows it (tailUnits long) holds no "$(" and the path macros keep
     // line breaks.
     QString expandHead(QString head, qsizetype tailUnits) const;
     // The walk over script, through --deep's libraries when they are resolved.

@@ -82,21 +82,26 @@ ColumnKind KindOfColumn(sqlite3_stmt* stmt, int col) {
     return KindOfDeclaredType(declared, autoInc != 0);
 }
 
+// Whether a field of this kind keeps its value as text, whatever the storage class.
+bool readsAsText(FieldKind kind) {
+    return !IsIntegerKind(kind) && !IsFloatKind(kind) && kind != FieldKind::Boolean &&
+           kind != FieldKind::Variant;
+}
+
 FieldValue ReadValue(sqlite3_stmt* stmt, int col, FieldKind kind, bool utf8Store) {
     if (sqlite3_column_type(stmt, col) == SQLITE_NULL)
         return std::monostate();
+    if (readsAsText(kind))
+        return textOf(stmt, col, utf8Store);
     if (IsIntegerKind(kind))
         return qint64(sqlite3_column_int64(stmt, col));
     if (IsFloatKind(kind))
         return sqlite3_column_double(stmt, col);
-    if (kind == FieldKind::Boolean || kind == FieldKind::Variant)
-        return byStorageClass(stmt, col, utf8Store);
-    return textOf(stmt, col, utf8Store);
+    return byStorageClass(stmt, col, utf8Store); // Boolean and Variant
 }
 
 std::optional<QByteArray> ReadUtf8(sqlite3_stmt* stmt, int col, FieldKind kind, bool utf8Store) {
-    if (!utf8Store || IsIntegerKind(kind) || IsFloatKind(kind) || kind == FieldKind::Boolean ||
-        kind == FieldKind::Variant || sqlite3_column_type(stmt, col) == SQLITE_NULL)
+    if (!utf8Store || !readsAsText(kind) || sqlite3_column_type(stmt, col) == SQLITE_NULL)
         return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
     const QByteArrayView bytes(text, text ? sqlite3_column_bytes(stmt, col) : 0);

@@ -20,6 +20,20 @@ namespace {
     throw error;
 }
 
+// What read gives of the row of this id, stepped to by stmt (a statement by row id); a
+// default value for a row that is gone. Raises the engine's error.
+template <typename Read> auto readById(sqlite3_stmt* stmt, qint64 rowid, Read read) {
+    sqlite3_bind_int64(stmt, 1, rowid);
+    const int rc = sqlite3_step(stmt);
+    decltype(read(stmt)) value{};
+    if (rc == SQLITE_ROW)
+        value = read(stmt);
+    else if (rc != SQLITE_DONE)
+        fail(stmt);
+    sqlite3_reset(stmt);
+    return value;
+}
+
 } // namespace
 
 std::unique_ptr<KeyedRows> KeyedRows::Start(const KeyedOrder& order, sqlite3_stmt* list,
@@ -196,45 +210,36 @@ bool KeyedRows::isDeferred(int field) const {
            rowColumn_[std::size_t(field)] < 0;
 }
 
-std::optional<QByteArray> KeyedRows::deferredUtf8(qint64 rowid, int field) {
+KeyedRows::Deferred* KeyedRows::deferredField(int field) {
     const auto deferred = std::find_if(deferred_.begin(), deferred_.end(),
                                        [field](const Deferred& d) { return d.field == field; });
-    if (deferred == deferred_.end() || !utf8Store_)
+    return deferred == deferred_.end() ? nullptr : &*deferred;
+}
+
+std::optional<QByteArray> KeyedRows::deferredUtf8(qint64 rowid, int field) {
+    Deferred* deferred = deferredField(field);
+    if (!deferred || !utf8Store_)
         return std::nullopt;
-    sqlite3_stmt* stmt = deferred->stmt.get();
-    sqlite3_bind_int64(stmt, 1, rowid);
-    const int rc = sqlite3_step(stmt);
-    std::optional<QByteArray> bytes;
-    if (rc == SQLITE_ROW)
-        bytes = ReadUtf8(stmt, 0, deferred->kind, utf8Store_);
-    else if (rc != SQLITE_DONE)
-        fail(stmt);
-    sqlite3_reset(stmt);
-    return bytes;
+    return readById(deferred->stmt.get(), rowid, [&](sqlite3_stmt* stmt) {
+        return ReadUtf8(stmt, 0, deferred->kind, utf8Store_);
+    });
 }
 
 const FieldValue& KeyedRows::deferredValue(qint64 rowid, int field) {
     static const FieldValue none;
-    for (Deferred& deferred : deferred_) {
-        if (deferred.field != field)
-            continue;
-        if (deferred.rowid == rowid)
-            return deferred.value;
-        // The kept value goes before the next one is read: one long script at a time.
-        deferred.rowid.reset();
-        deferred.value = FieldValue();
-        sqlite3_stmt* stmt = deferred.stmt.get();
-        sqlite3_bind_int64(stmt, 1, rowid);
-        const int rc = sqlite3_step(stmt);
-        if (rc == SQLITE_ROW)
-            deferred.value = ReadValue(stmt, 0, deferred.kind, utf8Store_);
-        else if (rc != SQLITE_DONE)
-            fail(stmt);
-        sqlite3_reset(stmt);
-        deferred.rowid = rowid;
-        return deferred.value;
-    }
-    return none;
+    Deferred* deferred = deferredField(field);
+    if (!deferred)
+        return none;
+    if (deferred->rowid == rowid)
+        return deferred->value;
+    // The kept value goes before the next one is read: one long script at a time.
+    deferred->rowid.reset();
+    deferred->value = FieldValue();
+    deferred->value = readById(deferred->stmt.get(), rowid, [&](sqlite3_stmt* stmt) {
+        return ReadValue(stmt, 0, deferred->kind, utf8Store_);
+    });
+    deferred->rowid = rowid;
+    return deferred->value;
 }
 
 } // namespace tv::store

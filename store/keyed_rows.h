@@ -72,6 +72,8 @@ private:
     };
 
     KeyedRows() = default;
+    // The deferred field's statement and kept value; null for a field not deferred.
+    Deferred* deferredField(int field);
     bool prepare(const KeyedOrder& order, sqlite3_stmt* list, const std::vector<FieldDef>& fields,
                  const std::vector<int>& columns);
     std::optional<qint64> nextRowid();
