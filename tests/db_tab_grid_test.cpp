@@ -48,6 +48,7 @@ protected:
 };
 
 TEST_F(Grid, IsReadOnlyWithOneCurrentCellAndTheColumnsOfTheList) {
+    showDbTabOnce();
     tv::DataGrid* view = grid();
     EXPECT_EQ(view->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_EQ(view->selectionMode(), QAbstractItemView::SingleSelection);
@@ -64,7 +65,7 @@ TEST_F(Grid, IsReadOnlyWithOneCurrentCellAndTheColumnsOfTheList) {
     EXPECT_EQ(titles->font().family(), "Tahoma");
     EXPECT_EQ(titles->font().pixelSize(), 15);
 
-    // Titles and widths are there before the list first opens.
+    // Titles and widths are there when the tab first shows, before the list first opens.
     const struct {
         QString title;
         int displayWidth; // 0: a fixed width of 497
@@ -190,6 +191,7 @@ TEST_F(Grid, ColumnsKeepTheUsersWidthsAndOrderAcrossVisits) {
 
 TEST_F(Grid, TheModelPassesQtsModelTesterThroughOpeningFetchingAndClosing) {
     makeRows(170);
+    showDbTabOnce();
     QAbstractItemModelTester tester(model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
     tester.setUseFetchMore(true);
     clickTab(1);

@@ -54,6 +54,7 @@ protected:
 };
 
 TEST_F(DbTab, NothingTouchesTheStoreBeforeTheFirstSwitch) {
+    showDbTabOnce(); // shown by the program, the tab is built and opens nothing
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
     EXPECT_EQ(tvtest::Entries(folder.path()), QStringList{"FS"});
     EXPECT_FALSE(window->scriptStore().FDConn.connected());
@@ -73,6 +74,52 @@ TEST_F(DbTab, NothingTouchesTheStoreBeforeTheFirstSwitch) {
 
 // The program never writes a row, so closing writes nothing either: the committed frames of a
 // WAL store stay in its -wal file and none of the store's files changes.
+// The tab is built when the user first switches to it: by the moment it shows, every element is
+// there and laid out and the grid has the list's columns, and the list opens after that.
+TEST_F(DbTab, IsBuiltAndLaidOutByTheMomentItFirstShows) {
+    makeExampleStore();
+    EXPECT_EQ(window->findChild<tv::DataGrid*>(QStringLiteral("DBGrid_Scr")), nullptr);
+    struct AtShow : QObject {
+        tv::TfMain* window = nullptr;
+        bool shown = false;
+        QRect grid;
+        QRect result;
+        int columns = -1;
+        bool listOpen = true;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show && !shown) {
+                shown = true;
+                auto* view = window->findChild<tv::DataGrid*>(QStringLiteral("DBGrid_Scr"));
+                auto* pane = window->findChild<QWidget*>(QStringLiteral("fsSyntaxMemo4"));
+                if (view && pane) {
+                    grid = QRect(view->mapTo(window, QPoint()), view->size());
+                    result = QRect(pane->mapTo(window, QPoint()), pane->size());
+                    columns = view->model() ? view->model()->columnCount() : -1;
+                }
+                listOpen = window->scriptStore().qScr.active();
+            }
+            return false;
+        }
+    } atShow;
+    atShow.window = window.get();
+    child<QWidget>("tsDB")->installEventFilter(&atShow);
+
+    clickTab(1);
+    ASSERT_TRUE(atShow.shown);
+    EXPECT_FALSE(atShow.listOpen);
+    EXPECT_EQ(atShow.columns, 4);
+    EXPECT_EQ(atShow.grid, QRect(grid()->mapTo(window.get(), QPoint()), grid()->size()));
+    EXPECT_EQ(atShow.result.size(), child<QWidget>("fsSyntaxMemo4")->size());
+    EXPECT_FALSE(atShow.result.isEmpty());
+    EXPECT_TRUE(qScr().active());
+    EXPECT_EQ(gridColumn(1), QStringList({SampleLibrary, "Example", "Plain"}));
+
+    // Its keys came with it: F9 parses the current row.
+    press(QKeySequence(Qt::Key_F9));
+    EXPECT_FALSE(result().join(QString()).isEmpty());
+    EXPECT_TRUE(notifier.errors.isEmpty());
+}
+
 TEST_F(DbTab, AWalStoreKeepsTheBytesOfAllItsFilesAfterTheWindowCloses) {
     makeStore({{1, "First", 0, "unit First;"}});
     tvtest::CommitInWal(dbPath, "INSERT INTO fs_scripts (npp, mnemocode, its_lib, fs_script, "
@@ -146,6 +193,7 @@ TEST_F(DbTab, AStoreThatCannotBeListedLeavesTheTabEmptyAndIsTriedAgain) {
 
 TEST_F(DbTab, ListsTheScriptsInNppOrderAndShowsTheCurrentOne) {
     makeExampleStore();
+    showDbTabOnce();
     setResult("stale");
     clickTab(1);
 
@@ -325,6 +373,7 @@ TEST_F(DbTab, AFailedExportStopsTheWalkAndLeavesTheResultUnexpanded) {
 TEST_F(DbTab, InputArrivingWhileATabChangeOrAParseRunsStartsNothing) {
     makeExampleStore();
     ASSERT_TRUE(QDir(libDir).removeRecursively()); // so each parse that runs says so
+    showDbTabOnce();
     QTabBar* tabs = child<QTabWidget>("pcMain")->tabBar();
     const auto clickOn = [](QWidget* widget, QPoint at) {
         return [widget, at] { QTest::mouseClick(widget, Qt::LeftButton, {}, at); };

@@ -185,6 +185,7 @@ TEST_F(ParseReport, AParseStoppedByAnErrorReportsWhatItWroteBefore) {
 
 TEST_F(ParseReport, TheWaitCursorShowsWhileTheStoreOpensAndAParseRuns) {
     makeReportStore();
+    showDbTabOnce();
     QList<int> shapes;
     const auto record = [&] {
         const QCursor* cursor = QApplication::overrideCursor();

@@ -192,6 +192,56 @@ TEST_F(EditorPaneTest, TheScrollBarTakesTheWidestLineAsSoonAsItIsPainted) {
     EXPECT_GT(bar->maximum(), 0);
 }
 
+// A line wider than the view, among those the first paint shows, is in the horizontal range
+// before that paint: the scroll bar shows with it, and the view is not shortened and painted
+// again after it. A wide line further down waits for a paint that shows it.
+TEST(EditorPaneFirstPaint, TheRangeHoldsTheWidestLineOfTheFirstScreenBeforeItPaints) {
+    const QString wide(300, u'x');
+    const struct {
+        const char* what;
+        QString text;
+        bool barAtFirstPaint;
+    } cases[] = {
+        {"a wide line on the first screen", "short\r\n" + wide + "\r\n", true},
+        {"short lines only", "short\r\nlines\r\n", false},
+        {"a wide line below the first screen", QString("short\r\n").repeated(60) + wide, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tv::EditorPane pane{tv::EditorSettings{}};
+        pane.setText(c.text);
+        pane.resize(400, 300);
+        QsciScintilla* editor = pane.editor();
+        struct FirstPaint : QObject {
+            QsciScintilla* editor = nullptr;
+            int paints = 0;
+            bool bar = false;
+            QSize view;
+            long range = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint && paints++ == 0) {
+                    bar = editor->horizontalScrollBar()->isVisible();
+                    view = editor->viewport()->size();
+                    range = editor->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH);
+                }
+                return false;
+            }
+        } first;
+        first.editor = editor;
+        editor->viewport()->installEventFilter(&first);
+        pane.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_GT(first.paints, 0);
+        EXPECT_EQ(first.bar, c.barAtFirstPaint);
+        EXPECT_EQ(editor->viewport()->size(), first.view);
+        // The paint found no line wider than those measured before it.
+        EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH), first.range);
+        editor->viewport()->removeEventFilter(&first);
+    }
+}
+
 TEST(ReadOnlyEditorPane, RefusesTheUsersChangesButLetsHimMoveSelectAndCopy) {
     tv::EditorSettings settings;
     settings.readOnly = true;

@@ -193,6 +193,7 @@ TEST_F(FindTest, FindsInAReadOnlyPaneOfTheDatabaseTab) {
 // The panes' sizes are the layout's and the user's: the bar fits itself into its pane, as it is
 // and with its source box dragged narrow, with "Не найдено" shown and without.
 TEST_F(FindTest, OpeningAndClosingTheBarLeavesEveryBoxAndDividerWhereItWas) {
+    showDbTabOnce();
     const struct {
         const char* pane;
         int tab;

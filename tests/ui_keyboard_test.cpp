@@ -129,6 +129,7 @@ TEST_F(Keyboard, F9AndCtrlReturnInTheSourcePaneParseAsAClickDoes) {
 }
 
 TEST_F(Keyboard, ScreenReadersNameEveryElementOnBothTabs) {
+    showDbTabOnce();
     const struct {
         const char* element;
         QString name;

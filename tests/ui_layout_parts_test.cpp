@@ -2,10 +2,13 @@
 // follows every change a plain group box's would.
 
 #include "tests/test_support.h"
+#include "ui/group_box_frame.h"
 #include "ui/layout_parts.h"
 
 #include <QFont>
 #include <QGroupBox>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVBoxLayout>
@@ -72,6 +75,28 @@ TEST(LayoutParts, AGroupBoxsMinimumSizeFollowsItsCaptionFontStyleAndContents) {
         EXPECT_EQ(boxes.made->minimumSizeHint(), boxes.plain->minimumSizeHint()) << c.what;
         EXPECT_NE(boxes.made->minimumSizeHint(), before) << c.what;
     }
+}
+
+// Fusion's group box frame, read ahead as PNG alone, is where the style's own read looks first,
+// and it is the very picture that read gives.
+TEST(GroupBoxFrame, IsReadAheadWhereTheStyleLooksAndIsTheStylesOwnPicture) {
+    const QString path =
+        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    QPixmapCache::clear();
+    const QImage own = QPixmap(path).toImage();
+    ASSERT_FALSE(own.isNull());
+    QPixmapCache::clear();
+
+    const QPixmap ahead = tv::PreloadGroupBoxFrame(*fusion);
+    ASSERT_FALSE(ahead.isNull());
+    EXPECT_EQ(QPixmap(path).cacheKey(), ahead.cacheKey()); // found, not read again
+    EXPECT_EQ(ahead.toImage(), own);
+    EXPECT_TRUE(tv::PreloadGroupBoxFrame(*fusion).isNull()); // there already
+
+    const std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
+    QPixmapCache::clear();
+    EXPECT_TRUE(tv::PreloadGroupBoxFrame(*windows).isNull()); // a style that draws none
 }
 
 } // namespace

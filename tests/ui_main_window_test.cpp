@@ -85,6 +85,7 @@ TEST_F(MainWindowTest, OpensOnTheFileSystemTabWithThePathVariablesAndTheSample) 
 }
 
 TEST_F(MainWindowTest, ElementsCarryTheirNamesCaptionsAndSizes) {
+    showDbTabOnce(); // the database tab's elements exist from its first showing
     const struct {
         const char* name;
         QString caption;
@@ -197,6 +198,7 @@ TEST_F(MainWindowTest, ParseDropsTrailingBlanksFromBothPanesAndKeepsLeadingOnes)
 }
 
 TEST_F(MainWindowTest, TypingIntoTheReadOnlyElementsChangesNothing) {
+    showDbTabOnce();
     pane("fsSyntaxMemo3")->setText("db source");
     pane("fsSyntaxMemo4")->setText("db result");
     auto* memo = child<tv::ReadOnlyMemo>("Memo_EV");
@@ -230,6 +232,7 @@ TEST_F(MainWindowTest, TypingIntoTheReadOnlyElementsChangesNothing) {
 }
 
 TEST_F(MainWindowTest, OnlyTheUsersSwitchRaisesTheTabChange) {
+    showDbTabOnce();
     tv::EditorPane* dbSource = pane("fsSyntaxMemo3");
     auto* pages = child<tv::PageControl>("pcMain");
 
@@ -273,8 +276,9 @@ private:
     std::function<bool(QEvent*)> matches_;
 };
 
-// Start-up does only what its first paint needs: the database tab, built current, is never
-// shown (so neither polished nor laid out) before the user switches to it, and a layout request
+// Start-up does only what its first paint needs: the database tab, current while the window is
+// built, is never shown (so neither built, polished nor laid out) before the user switches to
+// it, and a layout request
 // that moves nothing of the page control does not repaint it whole; a resize still does.
 TEST(MainWindowStartup, ShowsAndRepaintsOnlyWhatTheFirstPaintNeeds) {
     tvtest::TempFolder folder;
@@ -286,11 +290,17 @@ TEST(MainWindowStartup, ShowsAndRepaintsOnlyWhatTheFirstPaintNeeds) {
     ASSERT_EQ(pages->currentWidget()->objectName(), "tsDB");
     const EventCount dbShown(pages->currentWidget(),
                              [](QEvent* e) { return e->type() == QEvent::Show; });
+    // The page shown is laid out once, at its size, not first at the size its area had hidden.
+    const EventCount filesResized(window.findChild<QWidget*>(QStringLiteral("tsFiles")),
+                                  [](QEvent* e) { return e->type() == QEvent::Resize; });
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
     EXPECT_EQ(pages->currentWidget()->objectName(), "tsFiles");
     EXPECT_EQ(dbShown.count, 0);
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("DBGrid_Scr")), nullptr);
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("GroupBox4")), nullptr);
+    EXPECT_EQ(filesResized.count, 1);
 
     // Whole repaints only: an editor's own late repaints reach the page control for their strip.
     const EventCount repainted(pages, [pages](QEvent* e) {

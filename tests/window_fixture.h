@@ -41,6 +41,15 @@ protected:
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
         settle();
     }
+    // The database tab is built when it first shows. Shows it as the program selects a page,
+    // which opens nothing and raises no tab change, and selects the page that was current again.
+    void showDbTabOnce() {
+        auto* pages = child<tv::PageControl>("pcMain");
+        QWidget* was = pages->currentWidget();
+        pages->selectPage(child<QWidget>("tsDB"));
+        pages->selectPage(was);
+        settle();
+    }
     // Lets the window do what it does after a change: lay out, fetch, repaint.
     static void settle() {
         for (int i = 0; i < 3; ++i)

@@ -18,7 +18,7 @@ DataGrid* makeGrid(QWidget* owner) {
 
 } // namespace
 
-DbTab BuildDbTab(EditorSettings paneSettings, QWidget* owner) {
+DbTab BuildDbTab(EditorSettings paneSettings, QWidget* owner, QWidget* page) {
     paneSettings.readOnly = true;
 
     DbTab tab;
@@ -34,7 +34,7 @@ DbTab BuildDbTab(EditorSettings paneSettings, QWidget* owner) {
     tab.fsSyntaxMemo4 = new EditorPane(paneSettings, owner);
     tab.fsSyntaxMemo4->setObjectName(QStringLiteral("fsSyntaxMemo4"));
 
-    tab.page = BuildParsePage({.page = "tsDB",
+    tab.page = BuildParsePage({.page = DbPageName,
                                .divider = "Splitter3",
                                .topBox = "GroupBox4",
                                .topCaption = QStringLiteral("Список скриптов в БД: "),
@@ -48,7 +48,7 @@ DbTab BuildDbTab(EditorSettings paneSettings, QWidget* owner) {
                                .bottomSpacer = nullptr,
                                .resultBox = "GroupBox6"},
                               tab.DBGrid_Scr, tab.fsSyntaxMemo3, tab.sbFS_Parsing_from_DB,
-                              tab.fsSyntaxMemo4);
+                              tab.fsSyntaxMemo4, page);
     return tab;
 }
 

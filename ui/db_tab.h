@@ -18,8 +18,11 @@ struct DbTab {
     EditorPane* fsSyntaxMemo4 = nullptr;
 };
 
-// Builds the tab; paneSettings are made read-only for its two panes. Its widgets are made under
-// owner (the window), whose font they take from the start.
-DbTab BuildDbTab(EditorSettings paneSettings, QWidget* owner);
+// The tab's page is named so from the start; its contents come later, when it first shows.
+inline constexpr const char* DbPageName = "tsDB";
+
+// Builds the tab into page; paneSettings are made read-only for its two panes. Its widgets are
+// made under owner (the window), whose font they take from the start.
+DbTab BuildDbTab(EditorSettings paneSettings, QWidget* owner, QWidget* page);
 
 } // namespace tv

@@ -1,6 +1,7 @@
 #include "ui/layout_parts.h"
 
 #include "core/strings.h"
+#include "ui/group_box_frame.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -87,6 +88,7 @@ QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* conte
             named->setAccessibleName(readName);
     auto* box = new CaptionBox(caption, content->parentWidget());
     box->setObjectName(QLatin1StringView(name));
+    PreloadGroupBoxFrame(*box->style());
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(content);

@@ -7,6 +7,7 @@
 #include "core/unresolved_marks.h"
 #include "ui/app_title.h"
 #include "ui/boxes.h"
+#include "ui/deferred_page.h"
 #include "ui/export_report.h"
 #include "ui/file_drop.h"
 #include "ui/fonts.h"
@@ -67,9 +68,11 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     // font from the start, and the focus moves through them in this order, the tab strip first.
     pcMain = new PageControl(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
-    const EditorSettings paneSettings;
-    filesTab_ = BuildFilesTab(paneSettings, this);
-    dbTab_ = BuildDbTab(paneSettings, this);
+    filesTab_ = BuildFilesTab(EditorSettings(), this);
+    // The window opens on the other tab: this one is built when it first shows.
+    dbPage_ = new DeferredPage([this](QWidget* page) { buildDbTab(page); }, this);
+    dbPage_->setObjectName(QLatin1StringView(DbPageName));
+    dbTab_.page = dbPage_;
     pcMain->addTab(filesTab_.page, QStringLiteral("Файловая Система"));
     pcMain->addTab(dbTab_.page, QStringLiteral("База Данных (выгрузка)"));
     pcMain->selectPage(dbTab_.page); // built with the database tab current; shown with the other
@@ -84,7 +87,6 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     // The grid's widths follow the window's font, which it has now.
     dsScr = std::make_unique<QueryModel>(store_.qScr, ScriptGridColumns(), *notifier_);
     dsScr->setObjectName(QStringLiteral("dsScr"));
-    dbTab_.DBGrid_Scr->setQueryModel(dsScr.get());
 
     // A switch the window refuses is put back, so the list is open exactly while its tab shows.
     connect(pcMain, &PageControl::changed, this, [this] {
@@ -93,11 +95,8 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     });
     connect(filesTab_.SpeedButton1, &QToolButton::clicked, this,
             [this] { run(&TfMain::SpeedButton1Click); });
-    connect(dbTab_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
-            [this] { run(&TfMain::sbFS_Parsing_from_DBClick); });
-    AddParseKeys(this, pcMain,
-                 {{filesTab_.page, filesTab_.SpeedButton1, filesTab_.fsSyntaxMemo1},
-                  {dbTab_.page, dbTab_.sbFS_Parsing_from_DB, dbTab_.fsSyntaxMemo3}});
+    parseKeys_ = new ParseKeys(this, pcMain);
+    parseKeys_->add({filesTab_.page, filesTab_.SpeedButton1, filesTab_.fsSyntaxMemo1});
     store_.FDConn.setBeforeConnect(
         [this](store::Connection& Sender) { FDConnBeforeConnect(Sender); });
     store_.qScr.setAfterOpen([this](store::Query& DataSet) { qScrAfterOpen(DataSet); });
@@ -115,7 +114,21 @@ TfMain::~TfMain() {
     // Pages removed while the children go must not reach a handler.
     pcMain->disconnect(this);
     // The grid outlives the model and the store (the widgets go last): it lets go of both now.
-    dbTab_.DBGrid_Scr->setQueryModel(nullptr);
+    if (dbPage_->isBuilt())
+        dbTab_.DBGrid_Scr->setQueryModel(nullptr);
+}
+
+void TfMain::buildDbTab(QWidget* page) {
+    dbTab_ = BuildDbTab(EditorSettings(), this, page);
+    dbTab_.DBGrid_Scr->setQueryModel(dsScr.get());
+    connect(dbTab_.sbFS_Parsing_from_DB, &QToolButton::clicked, this,
+            [this] { run(&TfMain::sbFS_Parsing_from_DBClick); });
+    parseKeys_->add({dbTab_.page, dbTab_.sbFS_Parsing_from_DB, dbTab_.fsSyntaxMemo3});
+}
+
+DbTab& TfMain::dbTab() {
+    dbPage_->build();
+    return dbTab_;
 }
 
 bool TfMain::run(const std::function<void()>& handler) {
@@ -151,10 +164,11 @@ void TfMain::pcMainChange() {
     QCoreApplication::processEvents(); // the new page paints before the store is read
     exportReport_->reset();
     store_.qScr.close();
-    dbTab_.fsSyntaxMemo3->clear();
-    dbTab_.fsSyntaxMemo4->clear();
+    DbTab& db = dbTab();
+    db.fsSyntaxMemo3->clear();
+    db.fsSyntaxMemo4->clear();
     // Each visit reads the table anew, from its first row.
-    if (pcMain->currentWidget() == dbTab_.page) {
+    if (pcMain->currentWidget() == db.page) {
         const OverrideCursor wait(Qt::WaitCursor);
         store_.qScr.open();
     }
@@ -163,7 +177,8 @@ void TfMain::pcMainChange() {
 void TfMain::sbFS_Parsing_from_DBClick() {
     QCoreApplication::processEvents(); // the window repaints before the work
     exportReport_->reset();
-    dbTab_.fsSyntaxMemo4->clear();
+    DbTab& db = dbTab();
+    db.fsSyntaxMemo4->clear();
     const LineList& vars = filesTab_.Memo_EV->lines();
     if (const std::optional<QString> missing = MissingLibraryFolder(vars)) {
         notifier_->showMessage(*missing, -1, -1);
@@ -178,14 +193,14 @@ void TfMain::sbFS_Parsing_from_DBClick() {
     const auto report = qScopeGuard(
         [&] { exportReport_->showWritten(lastParse_.files, DirName_from_List_EnvVars(&vars)); });
     {
-        ResultHandoff::Parse parse(handoff_, dbTab_.fsSyntaxMemo4, dbTab_.fsSyntaxMemo3->text());
+        ResultHandoff::Parse parse(handoff_, db.fsSyntaxMemo4, db.fsSyntaxMemo3->text());
         // The library files reach the disk together, in one flush, before the result shows.
         FlushBatch flushes;
         StoredScriptParser(store_, vars).parse(parse.lines(), lastParse_);
         flushes.flush();
     } // the result pane has the result now
-    dbTab_.fsSyntaxMemo4->marks()->show(
-        UnresolvedMarks(dbTab_.fsSyntaxMemo4->lines().lines(), &lastParse_, &vars));
+    db.fsSyntaxMemo4->marks()->show(
+        UnresolvedMarks(db.fsSyntaxMemo4->lines().lines(), &lastParse_, &vars));
 }
 
 void TfMain::FDConnBeforeConnect(store::Connection& Sender) {
@@ -201,23 +216,25 @@ void TfMain::qScrAfterScroll(store::Query&) {
 }
 
 void TfMain::qScrBeforeClose(store::Query&) {
-    dbTab_.fsSyntaxMemo3->clear();
-    dbTab_.fsSyntaxMemo4->clear();
+    DbTab& db = dbTab();
+    db.fsSyntaxMemo3->clear();
+    db.fsSyntaxMemo4->clear();
 }
 
 // The source pane shows the current row's script, for a row with a real id only; the result
 // pane is emptied, since a result never outlives its row.
 void TfMain::showCurrentScript() {
     exportReport_->reset();
-    dbTab_.fsSyntaxMemo3->clear();
-    dbTab_.fsSyntaxMemo4->clear();
+    DbTab& db = dbTab();
+    db.fsSyntaxMemo3->clear();
+    db.fsSyntaxMemo4->clear();
     if (store_.qScr.fieldByName(u"id").asInteger() > 0)
-        dbTab_.fsSyntaxMemo3->setText(store_.qScr.fieldByName(u"fs_script").asString());
+        db.fsSyntaxMemo3->setText(store_.qScr.fieldByName(u"fs_script").asString());
 }
 
 // FormShow runs before Qt shows the children rather than from the show event, which comes after
-// them: the page it selects is then the only one shown, and the database tab, built current, is
-// not polished and laid out for a first paint that never shows it.
+// them: the page it selects is then the only one shown, and the database tab, current while the
+// window was built, is neither built nor laid out for a first paint that never shows it.
 void TfMain::setVisible(bool visible) {
     if (visible && !isVisible())
         run(&TfMain::FormShow);

@@ -5,9 +5,11 @@
 #include "core/notifier.h"
 #include "store/script_store.h"
 #include "ui/db_tab.h"
+#include "ui/deferred_page.h"
 #include "ui/file_dialogs.h"
 #include "ui/files_tab.h"
 #include "ui/page_control.h"
+#include "ui/parse_keys.h"
 #include "ui/query_model.h"
 #include "ui/result_handoff.h"
 
@@ -78,11 +80,15 @@ private:
         return run([this, handler] { (this->*handler)(); });
     }
     void placeOnScreen();
+    // Fills the database tab's page, when it first shows.
+    void buildDbTab(QWidget* page);
+    // The database tab, built first if it is not.
+    DbTab& dbTab();
     void showCurrentScript();
     void addShortcuts();
     // The pane that the find keys work on: the one with the focus, else one of the current tab
     // with its find bar open, else the current tab's source pane.
-    EditorPane* findTarget() const;
+    EditorPane* findTarget();
 
     QString exeFilePath_;
     QString title_;
@@ -101,7 +107,9 @@ private:
 
     PageControl* pcMain = nullptr;
     FilesTab filesTab_;
-    DbTab dbTab_;
+    DeferredPage* dbPage_ = nullptr;
+    DbTab dbTab_; // only its page until the page is built
+    ParseKeys* parseKeys_ = nullptr;
     ExportReport* exportReport_ = nullptr;
     WalkResult lastParse_;
 };

@@ -35,7 +35,7 @@ void TfMain::OpenDroppedFile(const QUrl& url) {
 
 void TfMain::SaveResult() {
     EditorPane* result =
-        pcMain->currentWidget() == dbTab_.page ? dbTab_.fsSyntaxMemo4 : filesTab_.fsSyntaxMemo2;
+        pcMain->currentWidget() == dbTab_.page ? dbTab().fsSyntaxMemo4 : filesTab_.fsSyntaxMemo2;
     const QString path = dialogs_->saveFileName(this);
     if (!path.isEmpty())
         result->lines().saveToFile(path);

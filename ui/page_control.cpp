@@ -2,6 +2,8 @@
 
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 #include <QWheelEvent>
 
@@ -37,7 +39,7 @@ PageControl::~PageControl() {
 bool PageControl::event(QEvent* event) {
     if (event->type() != QEvent::LayoutRequest || !updatesEnabled())
         return QTabWidget::event(event);
-    const auto* pages = findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    const QWidget* pages = pageArea();
     const QRect stripWas = tabBar()->geometry();
     const QRect pagesWas = pages ? pages->geometry() : QRect();
     setAttribute(Qt::WA_UpdatesDisabled); // for this widget alone, unlike setUpdatesEnabled()
@@ -46,6 +48,25 @@ bool PageControl::event(QEvent* event) {
     if (!pages || tabBar()->geometry() != stripWas || pages->geometry() != pagesWas)
         update();
     return handled;
+}
+
+// QTabWidget lays its strip and page area out only while it is visible; its first size comes
+// just before it is, so the window's first show laid the current page out at the size the page
+// area had while hidden, showed it so, and laid it out again from the show event. The same
+// layout, by the style's own rectangles, is done here first, and the page shows at its size.
+void PageControl::resizeEvent(QResizeEvent* event) {
+    QTabWidget::resizeEvent(event);
+    QWidget* pages = pageArea();
+    if (isVisible() || !pages)
+        return;
+    QStyleOptionTabWidgetFrame option;
+    initStyleOption(&option);
+    tabBar()->setGeometry(style()->subElementRect(QStyle::SE_TabWidgetTabBar, &option, this));
+    pages->setGeometry(style()->subElementRect(QStyle::SE_TabWidgetTabContents, &option, this));
+}
+
+QWidget* PageControl::pageArea() const {
+    return findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void PageControl::selectPage(QWidget* page) {

@@ -6,7 +6,6 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <Qsci/qsciscintilla.h>
-#include <vector>
 
 namespace tv {
 namespace {
@@ -20,21 +19,21 @@ QShortcut* makeKey(const QKeySequence& key, QWidget* where, Qt::ShortcutContext 
 
 } // namespace
 
-void AddParseKeys(QWidget* window, const QTabWidget* pages,
-                  std::initializer_list<ParseTrigger> triggers) {
-    const std::vector<ParseTrigger> all(triggers);
-    QObject::connect(makeKey(QKeySequence(Qt::Key_F9), window, Qt::WindowShortcut),
-                     &QShortcut::activated, window, [pages, all] {
-                         for (const ParseTrigger& trigger : all)
-                             if (trigger.page == pages->currentWidget())
-                                 trigger.button->click();
-                     });
-    for (const ParseTrigger& trigger : all) {
-        QAbstractButton* button = trigger.button;
-        QObject::connect(makeKey(QKeySequence(Qt::CTRL | Qt::Key_Return), trigger.source->editor(),
-                                 Qt::WidgetShortcut),
-                         &QShortcut::activated, button, [button] { button->click(); });
-    }
+ParseKeys::ParseKeys(QWidget* window, const QTabWidget* pages) : QObject(window) {
+    connect(makeKey(QKeySequence(Qt::Key_F9), window, Qt::WindowShortcut), &QShortcut::activated,
+            this, [this, pages] {
+                for (const ParseTrigger& trigger : triggers_)
+                    if (trigger.page == pages->currentWidget())
+                        trigger.button->click();
+            });
+}
+
+void ParseKeys::add(const ParseTrigger& trigger) {
+    triggers_.push_back(trigger);
+    QAbstractButton* button = trigger.button;
+    connect(makeKey(QKeySequence(Qt::CTRL | Qt::Key_Return), trigger.source->editor(),
+                    Qt::WidgetShortcut),
+            &QShortcut::activated, button, [button] { button->click(); });
 }
 
 } // namespace tv

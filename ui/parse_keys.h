@@ -1,6 +1,7 @@
 #pragma once
 
-#include <initializer_list>
+#include <QObject>
+#include <vector>
 
 class QAbstractButton;
 class QTabWidget;
@@ -21,7 +22,16 @@ struct ParseTrigger {
 // presses the button of the current page, Ctrl+Return in a page's source pane presses that
 // page's button. A press by key is the button's click, so it runs the button's own handler
 // through the same error guard. Holding a key down presses once.
-void AddParseKeys(QWidget* window, const QTabWidget* pages,
-                  std::initializer_list<ParseTrigger> triggers);
+class ParseKeys : public QObject {
+public:
+    // F9 in window, for the pages added; the window owns the keys.
+    ParseKeys(QWidget* window, const QTabWidget* pages);
+
+    // A page's keys; a page built later is added when it is built.
+    void add(const ParseTrigger& trigger);
+
+private:
+    std::vector<ParseTrigger> triggers_;
+};
 
 } // namespace tv

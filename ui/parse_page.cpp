@@ -12,7 +12,7 @@ constexpr int BottomSpacerHeight = 41;
 } // namespace
 
 QWidget* BuildParsePage(const ParsePageNames& names, QWidget* top, QWidget* source,
-                        QToolButton* button, QWidget* result) {
+                        QToolButton* button, QWidget* result, QWidget* page) {
     QWidget* parent = top->parentWidget();
     QFrame* panel = MakePanel(names.panel, Bevel::RaisedLowered, parent);
     Fill(panel,
@@ -25,7 +25,8 @@ QWidget* BuildParsePage(const ParsePageNames& names, QWidget* top, QWidget* sour
                                    TopSpacerHeight, button, names.bottomSpacer, BottomSpacerHeight),
                   MakeGroupBox(names.resultBox, QStringLiteral("После Парсинга:"), result)})));
 
-    auto* page = new QWidget(parent);
+    if (!page)
+        page = new QWidget(parent);
     page->setObjectName(QLatin1StringView(names.page));
     Fill(page,
          MakeDivider(names.divider, Qt::Vertical, MakeGroupBox(names.topBox, names.topCaption, top),

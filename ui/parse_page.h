@@ -29,8 +29,8 @@ struct ParsePageNames {
 };
 
 // Builds the page around the given elements, which it takes over; its parts are made under the
-// elements' parent.
+// elements' parent. The page is made there too, unless one is given to fill.
 QWidget* BuildParsePage(const ParsePageNames& names, QWidget* top, QWidget* source,
-                        QToolButton* button, QWidget* result);
+                        QToolButton* button, QWidget* result, QWidget* page = nullptr);
 
 } // namespace tv

@@ -44,10 +44,10 @@ void TfMain::addShortcuts() {
     key(QKeySequence(Qt::SHIFT | Qt::Key_F3), &TfMain::FindPrevious);
 }
 
-EditorPane* TfMain::findTarget() const {
-    EditorPane* const panes[2][2] = {{filesTab_.fsSyntaxMemo1, filesTab_.fsSyntaxMemo2},
-                                     {dbTab_.fsSyntaxMemo3, dbTab_.fsSyntaxMemo4}};
-    const auto& shown = panes[pcMain->currentWidget() == dbTab_.page ? 1 : 0];
+EditorPane* TfMain::findTarget() {
+    const bool onDb = pcMain->currentWidget() == dbTab_.page;
+    EditorPane* const shown[2] = {onDb ? dbTab().fsSyntaxMemo3 : filesTab_.fsSyntaxMemo1,
+                                  onDb ? dbTab_.fsSyntaxMemo4 : filesTab_.fsSyntaxMemo2};
     EditorPane* focused = paneOf(QApplication::focusWidget());
     for (EditorPane* pane : shown)
         if (pane == focused)
