@@ -69,13 +69,13 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     // The horizontal scroll range follows the widest line shown, not a fixed 2000 pixels.
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
-    // A paint that meets a wider line widens the range at once but shows it on the scroll bar
-    // only 50 ms later, repainting the editor then; the scroll bar takes it as soon as the paint
-    // is done instead, so a window that has painted is settled.
     // Before the first paint, the range already holds the lines that paint will show; the lines
     // laid out to measure them are kept for it.
     editor_->SendScintilla(Sci::SCI_SETLAYOUTCACHE, Sci::SC_CACHE_PAGE);
     editor_->viewport()->installEventFilter(this);
+    // A paint that meets a wider line widens the range at once but shows it on the scroll bar
+    // only 50 ms later, repainting the editor then; the scroll bar takes it as soon as the paint
+    // is done instead, so a window that has painted is settled.
     connect(editor_, &QsciScintillaBase::SCN_PAINTED, this, [this] {
         if (!painted_) {
             painted_ = true;
