@@ -69,13 +69,14 @@ TfMain::TfMain(const QString& exeFilePath, Notifier* notifier, FileDialogs* dial
     pcMain = new PageControl(this);
     pcMain->setObjectName(QStringLiteral("pcMain"));
     filesTab_ = BuildFilesTab(EditorSettings(), this);
-    // The window opens on the other tab: this one is built when it first shows.
+    // The window opens on the other tab: this one is built when it first shows. Its widgets, made
+    // under the window then, come last in the focus order; nothing between takes the focus.
     dbPage_ = new DeferredPage([this](QWidget* page) { buildDbTab(page); }, this);
     dbPage_->setObjectName(QLatin1StringView(DbPageName));
     dbTab_.page = dbPage_;
     pcMain->addTab(filesTab_.page, QStringLiteral("Файловая Система"));
     pcMain->addTab(dbTab_.page, QStringLiteral("База Данных (выгрузка)"));
-    pcMain->selectPage(dbTab_.page); // built with the database tab current; shown with the other
+    pcMain->selectPage(dbTab_.page); // current while the window is built; it shows the other
 
     auto* client = new QWidget(this);
     auto* layout = EdgeToEdge<QVBoxLayout>(client);
