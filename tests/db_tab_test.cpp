@@ -4,6 +4,7 @@
 #include "core/line_list.h"
 #include "core/save_encoding.h"
 #include "tests/db_tab_fixture.h"
+#include "tests/event_watch.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,40 +73,31 @@ TEST_F(DbTab, NothingTouchesTheStoreBeforeTheFirstSwitch) {
     EXPECT_TRUE(notifier.errors.isEmpty());
 }
 
-// The program never writes a row, so closing writes nothing either: the committed frames of a
-// WAL store stay in its -wal file and none of the store's files changes.
 // The tab is built when the user first switches to it: by the moment it shows, every element is
 // there and laid out and the grid has the list's columns, and the list opens after that.
 TEST_F(DbTab, IsBuiltAndLaidOutByTheMomentItFirstShows) {
     makeExampleStore();
     EXPECT_EQ(window->findChild<tv::DataGrid*>(QStringLiteral("DBGrid_Scr")), nullptr);
-    struct AtShow : QObject {
-        tv::TfMain* window = nullptr;
-        bool shown = false;
+    struct {
         QRect grid;
         QRect result;
         int columns = -1;
         bool listOpen = true;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Show && !shown) {
-                shown = true;
-                auto* view = window->findChild<tv::DataGrid*>(QStringLiteral("DBGrid_Scr"));
-                auto* pane = window->findChild<QWidget*>(QStringLiteral("fsSyntaxMemo4"));
-                if (view && pane) {
-                    grid = QRect(view->mapTo(window, QPoint()), view->size());
-                    result = QRect(pane->mapTo(window, QPoint()), pane->size());
-                    columns = view->model() ? view->model()->columnCount() : -1;
-                }
-                listOpen = window->scriptStore().qScr.active();
-            }
-            return false;
-        }
     } atShow;
-    atShow.window = window.get();
-    child<QWidget>("tsDB")->installEventFilter(&atShow);
+    tv::TfMain* shown = window.get();
+    const tvtest::EventWatch show(child<QWidget>("tsDB"), QEvent::Show, [&] {
+        auto* view = shown->findChild<tv::DataGrid*>(QStringLiteral("DBGrid_Scr"));
+        auto* pane = shown->findChild<QWidget*>(QStringLiteral("fsSyntaxMemo4"));
+        if (view && pane) {
+            atShow.grid = QRect(view->mapTo(shown, QPoint()), view->size());
+            atShow.result = QRect(pane->mapTo(shown, QPoint()), pane->size());
+            atShow.columns = view->model() ? view->model()->columnCount() : -1;
+        }
+        atShow.listOpen = shown->scriptStore().qScr.active();
+    });
 
     clickTab(1);
-    ASSERT_TRUE(atShow.shown);
+    ASSERT_GT(show.count, 0);
     EXPECT_FALSE(atShow.listOpen);
     EXPECT_EQ(atShow.columns, 4);
     EXPECT_EQ(atShow.grid, QRect(grid()->mapTo(window.get(), QPoint()), grid()->size()));
@@ -120,6 +112,8 @@ TEST_F(DbTab, IsBuiltAndLaidOutByTheMomentItFirstShows) {
     EXPECT_TRUE(notifier.errors.isEmpty());
 }
 
+// The program never writes a row, so closing writes nothing either: the committed frames of a
+// WAL store stay in its -wal file and none of the store's files changes.
 TEST_F(DbTab, AWalStoreKeepsTheBytesOfAllItsFilesAfterTheWindowCloses) {
     makeStore({{1, "First", 0, "unit First;"}});
     tvtest::CommitInWal(dbPath, "INSERT INTO fs_scripts (npp, mnemocode, its_lib, fs_script, "

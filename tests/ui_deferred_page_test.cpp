@@ -1,6 +1,7 @@
 // A page whose contents are built when it first shows: not before, once, and laid out and shown
 // by the page's first paint however it comes to show.
 
+#include "tests/event_watch.h"
 #include "tests/test_support.h"
 #include "ui/deferred_page.h"
 
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -31,31 +33,24 @@ struct Window {
             },
             nullptr);
         stack->addWidget(deferred);
-        deferred->installEventFilter(&atPaint);
-        atPaint.page = deferred;
+        paints = std::make_unique<tvtest::EventWatch>(deferred, QEvent::Paint, [this] {
+            if (QLabel* label = content()) {
+                atPaint.size = label->size();
+                atPaint.visible = label->isVisible();
+            }
+        });
     }
     QLabel* content() const { return deferred->findChild<QLabel*>(QStringLiteral("content")); }
 
-    struct AtPaint : QObject {
-        QWidget* page = nullptr;
-        bool painted = false;
+    struct {
         QSize size;
         bool visible = false;
-        bool eventFilter(QObject*, QEvent* event) override {
-            if (event->type() == QEvent::Paint && !painted) {
-                painted = true;
-                if (auto* label = page->findChild<QLabel*>(QStringLiteral("content"))) {
-                    size = label->size();
-                    visible = label->isVisible();
-                }
-            }
-            return false;
-        }
     } atPaint;
     QWidget window;
     QStackedWidget* stack = nullptr;
     tv::DeferredPage* deferred = nullptr;
     int builds = 0;
+    std::unique_ptr<tvtest::EventWatch> paints; // goes before the window
 };
 
 TEST(DeferredPage, IsBuiltOnceByTheMomentItFirstShows) {
@@ -84,7 +79,7 @@ TEST(DeferredPage, IsBuiltOnceByTheMomentItFirstShows) {
         way.show(w);
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        ASSERT_TRUE(w.atPaint.painted);
+        ASSERT_GT(w.paints->count, 0);
         EXPECT_EQ(w.builds, 1);
         ASSERT_NE(w.content(), nullptr);
         EXPECT_TRUE(w.atPaint.visible);

@@ -2,6 +2,7 @@
 // trailing blanks when taken, and every change by the program leaves no undo history and no
 // selection while the caret stays put.
 
+#include "tests/event_watch.h"
 #include "tests/test_support.h"
 #include "ui/editor_pane.h"
 
@@ -212,33 +213,25 @@ TEST(EditorPaneFirstPaint, TheRangeHoldsTheWidestLineOfTheFirstScreenBeforeItPai
         pane.setText(c.text);
         pane.resize(400, 300);
         QsciScintilla* editor = pane.editor();
-        struct FirstPaint : QObject {
-            QsciScintilla* editor = nullptr;
-            int paints = 0;
+        struct {
             bool bar = false;
             QSize view;
             long range = 0;
-            bool eventFilter(QObject*, QEvent* event) override {
-                if (event->type() == QEvent::Paint && paints++ == 0) {
-                    bar = editor->horizontalScrollBar()->isVisible();
-                    view = editor->viewport()->size();
-                    range = editor->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH);
-                }
-                return false;
-            }
         } first;
-        first.editor = editor;
-        editor->viewport()->installEventFilter(&first);
+        const tvtest::EventWatch paints(editor->viewport(), QEvent::Paint, [&] {
+            first.bar = editor->horizontalScrollBar()->isVisible();
+            first.view = editor->viewport()->size();
+            first.range = editor->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH);
+        });
         pane.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
-        ASSERT_GT(first.paints, 0);
+        ASSERT_GT(paints.count, 0);
         EXPECT_EQ(first.bar, c.barAtFirstPaint);
         EXPECT_EQ(editor->viewport()->size(), first.view);
         // The paint found no line wider than those measured before it.
         EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH), first.range);
-        editor->viewport()->removeEventFilter(&first);
     }
 }
 

@@ -2,6 +2,7 @@
 // parse button, the read-only elements and the page control's change event.
 
 #include "core/folders.h"
+#include "tests/event_watch.h"
 #include "tests/test_data.h"
 #include "tests/test_support.h"
 #include "tests/window_fixture.h"
@@ -257,29 +258,10 @@ TEST_F(MainWindowTest, OnlyTheUsersSwitchRaisesTheTabChange) {
     EXPECT_EQ(dbSource->lines().lines(), QStringList{""});
 }
 
-// Counts the events that reach a widget and match a test.
-class EventCount : public QObject {
-public:
-    EventCount(QObject* watched, std::function<bool(QEvent*)> matches)
-        : matches_(std::move(matches)) {
-        watched->installEventFilter(this);
-    }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += matches_(event);
-        return false;
-    }
-
-private:
-    std::function<bool(QEvent*)> matches_;
-};
-
 // Start-up does only what its first paint needs: the database tab, current while the window is
 // built, is never shown (so neither built, polished nor laid out) before the user switches to
-// it, and a layout request
-// that moves nothing of the page control does not repaint it whole; a resize still does.
+// it, and a layout request that moves nothing of the page control does not repaint it whole; a
+// resize still does.
 TEST(MainWindowStartup, ShowsAndRepaintsOnlyWhatTheFirstPaintNeeds) {
     tvtest::TempFolder folder;
     tvtest::RecordingNotifier notifier;
@@ -288,11 +270,10 @@ TEST(MainWindowStartup, ShowsAndRepaintsOnlyWhatTheFirstPaintNeeds) {
     auto* pages = window.findChild<tv::PageControl*>(QStringLiteral("pcMain"));
     ASSERT_NE(pages, nullptr);
     ASSERT_EQ(pages->currentWidget()->objectName(), "tsDB");
-    const EventCount dbShown(pages->currentWidget(),
-                             [](QEvent* e) { return e->type() == QEvent::Show; });
+    const tvtest::EventWatch dbShown(pages->currentWidget(), QEvent::Show);
     // The page shown is laid out once, at its size, not first at the size its area had hidden.
-    const EventCount filesResized(window.findChild<QWidget*>(QStringLiteral("tsFiles")),
-                                  [](QEvent* e) { return e->type() == QEvent::Resize; });
+    const tvtest::EventWatch filesResized(window.findChild<QWidget*>(QStringLiteral("tsFiles")),
+                                          QEvent::Resize);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QCoreApplication::processEvents();
@@ -303,7 +284,7 @@ TEST(MainWindowStartup, ShowsAndRepaintsOnlyWhatTheFirstPaintNeeds) {
     EXPECT_EQ(filesResized.count, 1);
 
     // Whole repaints only: an editor's own late repaints reach the page control for their strip.
-    const EventCount repainted(pages, [pages](QEvent* e) {
+    const tvtest::EventWatch repainted(pages, [pages](QEvent* e) {
         return e->type() == QEvent::Paint &&
                static_cast<QPaintEvent*>(e)->region().boundingRect() == pages->rect();
     });

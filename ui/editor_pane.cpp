@@ -187,14 +187,15 @@ void EditorPane::fitScrollWidthTo(int viewHeight) {
     editor_->SendScintilla(Sci::SCI_COLOURISE,
                            editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, first),
                            editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, end - 1));
+    const auto x = [this](long position) {
+        return editor_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position);
+    };
+    // Every line starts where the first does: lines do not wrap.
+    const long start = x(editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, first));
     long widest = 0;
-    for (long line = first; line < end; ++line) {
-        const auto x = [this](long position) {
-            return editor_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position);
-        };
-        widest = std::max(widest, x(editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)) -
-                                      x(editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, line)));
-    }
+    for (long line = first; line < end; ++line)
+        widest =
+            std::max(widest, x(editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)) - start);
     if (widest > editor_->SendScintilla(Sci::SCI_GETSCROLLWIDTH)) {
         editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, widest);
         shownScrollWidth_ = widest;

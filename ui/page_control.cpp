@@ -56,8 +56,8 @@ bool PageControl::event(QEvent* event) {
 // layout, by the style's own rectangles, is done here first, and the page shows at its size.
 void PageControl::resizeEvent(QResizeEvent* event) {
     QTabWidget::resizeEvent(event);
-    QWidget* pages = pageArea();
-    if (isVisible() || !pages)
+    QWidget* pages = isVisible() ? nullptr : pageArea();
+    if (!pages)
         return;
     QStyleOptionTabWidgetFrame option;
     initStyleOption(&option);
