@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/folders.h"
 #include "core/mnemo.h"
+#include "core/regular_file.h"
 #include "core/safe_file.h"
 #include "core/strings.h"
 #include "store/script_table.h"
@@ -19,6 +20,8 @@
 #include <QHash>
 #include <QSet>
 #include <array>
+#include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tv::cli {
@@ -31,33 +34,78 @@ using store::StoredValue;
 // Longest file name most file systems take, in bytes.
 constexpr qsizetype NameMax = 255;
 
-// The rows of the manifest a folder holds from an earlier dump; nothing for an empty or new
-// folder. Anything else in the way is refused before a byte is written.
-std::vector<ManifestRow> earlierDump(const QString& dir, const QString& given) {
+// The files an earlier dump of the folder named: those of its manifest, and those a dump that
+// did not finish listed as it began. Nothing for an empty or new folder; anything else in the way
+// is refused before a byte is written.
+QSet<QString> earlierDump(const QString& dir, const QString& given) {
     const QFileInfo info(dir.chopped(1));
     if (!info.exists() && !info.isSymLink())
         return {};
     if (!info.isDir())
-        throw Error(QStringLiteral("\"%1\" is not a folder").arg(given));
+        throw Error(u'"' + given + QStringLiteral("\" is not a folder"));
     const QStringList entries =
         QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     if (entries.isEmpty())
         return {};
-    const QString manifest = dir + ManifestName;
-    QFile file(manifest);
-    if (!QFileInfo(manifest).isFile())
-        throw Error(QStringLiteral("\"%1\" is neither empty nor an earlier dump (it holds no %2); "
-                                   "nothing written")
-                        .arg(given, ManifestName));
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(manifest, file.errorString()));
-    try {
-        return ParseManifest(file.readAll(), manifest);
-    } catch (const Error& e) {
-        throw Error(QStringLiteral("\"%1\" is neither empty nor an earlier dump: %2; nothing "
-                                   "written")
-                        .arg(given, e.message()));
+    const bool unfinished = entries.contains(UnfinishedName);
+    if (!entries.contains(ManifestName) && !unfinished)
+        throw Error(u'"' + given +
+                    QStringLiteral("\" is neither empty nor an earlier dump (it holds no ") +
+                    ManifestName + QStringLiteral("); nothing written"));
+    QSet<QString> files;
+    if (entries.contains(ManifestName)) {
+        try {
+            ManifestFile manifest(dir + ManifestName, dir + ManifestName);
+            ManifestRow row;
+            while (manifest.next(row))
+                if (row.file)
+                    files.insert(*row.file);
+        } catch (const Error& e) {
+            throw Error(u'"' + given + QStringLiteral("\" is neither empty nor an earlier dump: ") +
+                        e.message() + QStringLiteral("; nothing written"));
+        }
+    }
+    if (unfinished) {
+        RegularFile list(dir + UnfinishedName);
+        if (const QString refusal = FolderFileRefusal(list, dir + UnfinishedName);
+            !refusal.isEmpty())
+            throw Error(refusal);
+        for (const QByteArray& name : list.readAll(qint64(1) << 30).split('\n'))
+            if (!name.isEmpty() && IsPlainFileName(QString::fromUtf8(name)))
+                files.insert(QString::fromUtf8(name));
+    }
+    return files;
+}
+
+// The file's identity on its device, or nothing when nothing stands at path.
+std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString& path) {
+    struct stat st {};
+    if (::lstat(path.toUtf8().constData(), &st) != 0)
+        return std::nullopt;
+    return std::pair{st.st_dev, st.st_ino};
+}
+
+// Removes the files of an earlier dump that this one named no more. Never one that this dump
+// wrote or the folder's own files: on a file system that ignores letter case, "main.pas" of the
+// earlier dump is "Main.pas" of this one.
+void removeFilesGone(const QString& dir, const QSet<QString>& earlier, const QSet<QString>& named) {
+    QSet<QString> gone;
+    for (const QString& name : earlier)
+        if (!named.contains(name) && name != ManifestName && name != UnfinishedName)
+            gone.insert(name);
+    if (gone.isEmpty())
+        return;
+    std::set<std::pair<dev_t, ino_t>> kept;
+    for (const QString& name : named)
+        if (const auto id = fileIdentity(dir + name))
+            kept.insert(*id);
+    for (const QString& own : {ManifestName, UnfinishedName})
+        if (const auto id = fileIdentity(dir + own))
+            kept.insert(*id);
+    for (const QString& name : gone) {
+        const auto id = fileIdentity(dir + name);
+        if (id && !kept.contains(*id))
+            ::unlink(QString(dir + name).toUtf8().constData());
     }
 }
 
@@ -128,7 +176,7 @@ int RunDump(const Options& o) {
     QString dir = QDir(given).absolutePath();
     if (!dir.endsWith(u'/'))
         dir += u'/';
-    const std::vector<ManifestRow> earlier = earlierDump(dir, given);
+    const QSet<QString> earlier = earlierDump(dir, given);
 
     StderrNotifier notifier;
     store::ScriptStore store(&notifier);
@@ -162,7 +210,21 @@ int RunDump(const Options& o) {
     nameFiles(rows);
 
     if (!Dir_Create(dir))
-        throw Error(QStringLiteral("Cannot create folder \"%1\"").arg(given));
+        throw Error(QStringLiteral("Cannot create folder \"") + given + u'"');
+    // The list of what this dump may write stands in the folder, on disk, before the first file
+    // changes, and goes only once the new manifest is in place: a dump stopped half way is known
+    // as one, and the next completes it, removing what no row names.
+    QSet<QString> named;
+    QByteArray list;
+    for (const QString& name : earlier)
+        list += name.toUtf8() + '\n';
+    for (const ManifestRow& m : rows)
+        if (m.file) {
+            named.insert(*m.file);
+            list += m.file->toUtf8() + '\n';
+        }
+    WriteFileReplacing(dir + UnfinishedName, list);
+
     // Then the scripts, in the same order, each written as it comes; the flush to disk comes once,
     // before the manifest (a flush per file would cost more than the whole dump).
     FlushBatch scripts;
@@ -192,14 +254,8 @@ int RunDump(const Options& o) {
     writeIfChanged(dir + ManifestName, manifest);
     scripts.flush();
 
-    // The earlier dump's files that no row names any more.
-    QSet<QString> named;
-    for (const ManifestRow& m : rows)
-        if (m.file)
-            named.insert(*m.file);
-    for (const ManifestRow& m : earlier)
-        if (m.file && !named.contains(*m.file))
-            ::unlink(QString(dir + *m.file).toUtf8().constData());
+    removeFilesGone(dir, earlier, named);
+    ::unlink(QString(dir + UnfinishedName).toUtf8().constData());
 
     progress.finish();
     for (const QString& column : others)

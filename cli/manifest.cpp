@@ -1,7 +1,11 @@
 #include "cli/manifest.h"
 
+#include "cli/json_reader.h"
+#include "cli/report.h"
 #include "core/error.h"
 #include "core/mnemo.h"
+#include "core/regular_file.h"
+#include "core/strings.h"
 #include "core/utf8.h"
 
 #include <algorithm>
@@ -93,308 +97,156 @@ void appendValue(QByteArray& out, const StoredValue& v) {
     }
 }
 
-// ---- reading: JSON with the line of every value, numbers kept as written
+// ---- reading
 
-struct JsonMember;
-
-struct Json {
-    enum class Type { Null, Bool, Number, String, Array, Object };
-    Type type = Type::Null;
-    qsizetype line = 0;
-    QByteArray text; // a number as written, or a string's UTF-8
-    bool boolean = false;
-    std::vector<Json> items;
-    std::vector<JsonMember> members; // in the order written
-};
-
-struct JsonMember {
-    QByteArray key;
-    Json value;
-};
-
-class Reader {
-public:
-    Reader(const QByteArray& bytes, const QString& path) : s_(bytes), path_(path) {}
-
-    Json document() {
-        Json value = parse(0);
-        skipBlanks();
-        if (at_ != s_.size())
-            fail(QStringLiteral("text after the end of the manifest"));
-        return value;
-    }
-
-    [[noreturn]] void fail(const QString& what, qsizetype line = 0) const {
-        throw Error(QStringLiteral("%1:%2: %3").arg(path_).arg(line ? line : line_).arg(what));
-    }
-
-private:
-    void skipBlanks() {
-        while (at_ < s_.size()) {
-            const char c = s_[at_];
-            if (c == '\n')
-                ++line_;
-            else if (c != ' ' && c != '\t' && c != '\r')
-                return;
-            ++at_;
-        }
-    }
-
-    bool take(char c) {
-        skipBlanks();
-        if (at_ < s_.size() && s_[at_] == c) {
-            ++at_;
-            return true;
-        }
-        return false;
-    }
-
-    void expect(char c) {
-        if (!take(c))
-            fail(QStringLiteral("expected \"%1\"").arg(QLatin1Char(c)));
-    }
-
-    bool word(const char* w) {
-        const qsizetype n = qsizetype(std::strlen(w));
-        if (s_.sliced(at_).startsWith(w)) {
-            at_ += n;
-            return true;
-        }
-        return false;
-    }
-
-    Json parse(int depth) {
-        if (depth > 16)
-            fail(QStringLiteral("values nested too deeply"));
-        skipBlanks();
-        Json v;
-        v.line = line_;
-        if (at_ >= s_.size())
-            fail(QStringLiteral("the manifest ends where a value should stand"));
-        const char c = s_[at_];
-        if (c == '{') {
-            ++at_;
-            v.type = Json::Type::Object;
-            if (take('}'))
-                return v;
-            do {
-                skipBlanks();
-                if (at_ >= s_.size() || s_[at_] != '"')
-                    fail(QStringLiteral("expected a key in double quotes"));
-                QByteArray key = string();
-                for (const auto& member : v.members)
-                    if (member.key == key)
-                        fail(QStringLiteral("key \"%1\" given twice").arg(QString::fromUtf8(key)));
-                expect(':');
-                v.members.push_back({std::move(key), parse(depth + 1)});
-            } while (take(','));
-            expect('}');
-        } else if (c == '[') {
-            ++at_;
-            v.type = Json::Type::Array;
-            if (take(']'))
-                return v;
-            do
-                v.items.push_back(parse(depth + 1));
-            while (take(','));
-            expect(']');
-        } else if (c == '"') {
-            v.type = Json::Type::String;
-            v.text = string();
-        } else if (word("null")) {
-            v.type = Json::Type::Null;
-        } else if (word("true") || word("false")) {
-            v.type = Json::Type::Bool;
-            v.boolean = s_[at_ - 1] == 'e' && s_[at_ - 2] == 'u';
-        } else if (c == '-' || (c >= '0' && c <= '9')) {
-            v.type = Json::Type::Number;
-            const qsizetype start = at_;
-            while (at_ < s_.size() && std::strchr("0123456789+-.eE", s_[at_]))
-                ++at_;
-            v.text = s_.sliced(start, at_ - start);
-        } else {
-            fail(QStringLiteral("not a JSON value"));
-        }
-        return v;
-    }
-
-    // A string from its opening quote on, as UTF-8.
-    QByteArray string() {
-        ++at_;
-        QByteArray out;
-        const qsizetype start = at_;
-        for (;;) {
-            if (at_ >= s_.size())
-                fail(QStringLiteral("a string without its closing quote"));
-            const char c = s_[at_++];
-            if (c == '"')
-                break;
-            if (static_cast<unsigned char>(c) < 0x20)
-                fail(QStringLiteral("a control character inside a string (write it as an escape)"));
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (at_ >= s_.size())
-                fail(QStringLiteral("a string without its closing quote"));
-            const char e = s_[at_++];
-            switch (e) {
-            case '"':
-            case '\\':
-            case '/':
-                out += e;
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'u': {
-                char32_t unit = hex4();
-                if (unit >= 0xD800 && unit < 0xDC00 && word("\\u")) {
-                    const char32_t low = hex4();
-                    if (low < 0xDC00 || low >= 0xE000)
-                        fail(QStringLiteral("an unpaired surrogate in a string"));
-                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                } else if (unit >= 0xD800 && unit < 0xE000) {
-                    fail(QStringLiteral("an unpaired surrogate in a string"));
-                }
-                out += QString::fromUcs4(&unit, 1).toUtf8();
-                break;
-            }
-            default:
-                fail(QStringLiteral("an unknown escape in a string"));
-            }
-        }
-        if (!IsValidUtf8(QByteArrayView(s_).sliced(start, at_ - start - 1)))
-            fail(QStringLiteral("a string that is not UTF-8"));
-        return out;
-    }
-
-    char32_t hex4() {
-        if (at_ + 4 > s_.size())
-            fail(QStringLiteral("an escape \\u without four hex digits"));
-        bool ok = false;
-        const uint unit = s_.sliced(at_, 4).toUInt(&ok, 16);
-        if (!ok)
-            fail(QStringLiteral("an escape \\u without four hex digits"));
-        at_ += 4;
-        return char32_t(unit);
-    }
-
-    const QByteArray& s_;
-    QString path_;
-    qsizetype at_ = 0;
-    qsizetype line_ = 1;
-};
-
-const Json* member(const Json& object, const char* key) {
-    for (const auto& [name, value] : object.members)
-        if (name == key)
-            return &value;
-    return nullptr;
+// A text from the manifest as a message quotes it: control characters escaped, so that none
+// reaches the terminal.
+QString quoted(QByteArrayView utf8) {
+    return u'"' + TerminalText(QString::fromUtf8(utf8)) + u'"';
 }
 
-QByteArray hexBytes(const Reader& reader, const Json& v, const char* what) {
-    const bool even = v.text.size() % 2 == 0;
-    const QByteArray bytes = QByteArray::fromHex(v.text);
-    if (v.type != Json::Type::String || !even || bytes.toHex() != v.text.toLower())
-        reader.fail(QStringLiteral("%1 takes hex digits in a string").arg(QLatin1StringView(what)),
-                    v.line);
+// A member of a value written as an object: {"blob": "..."}, {"file": "...", "class": "blob"}.
+struct Member {
+    QByteArray key;
+    QByteArray text;
+    qsizetype line = 0;
+};
+
+QByteArray hexBytes(const JsonReader& json, const Member& m) {
+    const bool even = m.text.size() % 2 == 0;
+    const QByteArray bytes = QByteArray::fromHex(m.text);
+    if (!even || bytes.toHex() != m.text.toLower())
+        json.fail(QString::fromLatin1(m.key) + QStringLiteral(" takes hex digits in a string"),
+                  m.line);
     return bytes;
 }
 
-StoredValue valueOf(const Reader& reader, const Json& v, const QString& column) {
-    StoredValue out;
-    switch (v.type) {
-    case Json::Type::Null:
-        return out;
-    case Json::Type::String:
-        out.cls = StoredValue::Class::Text;
-        out.bytes = v.text;
-        return out;
-    case Json::Type::Number: {
-        const char* begin = v.text.constData();
-        const char* end = begin + v.text.size();
-        const bool integer =
-            !v.text.contains('.') && !v.text.contains('e') && !v.text.contains('E');
-        std::from_chars_result result;
-        if (integer) {
-            out.cls = StoredValue::Class::Integer;
-            result = std::from_chars(begin, end, out.integer);
-        } else {
-            out.cls = StoredValue::Class::Real;
-            result = std::from_chars(begin, end, out.real);
-        }
-        if (result.ec == std::errc::result_out_of_range)
-            reader.fail(QStringLiteral("%1: the number %2 is out of range")
-                            .arg(column, QString::fromUtf8(v.text)),
-                        v.line);
-        if (result.ec != std::errc() || result.ptr != end || v.text.startsWith('+'))
-            reader.fail(
-                QStringLiteral("%1: \"%2\" is not a number").arg(column, QString::fromUtf8(v.text)),
-                v.line);
-        return out;
-    }
-    case Json::Type::Object:
-        if (v.members.size() == 1) {
-            const auto& [key, inner] = v.members.front();
-            if (key == "blob") {
-                out.cls = StoredValue::Class::Blob;
-                out.bytes = hexBytes(reader, inner, "blob");
-                return out;
-            }
-            if (key == "text_hex") {
-                out.cls = StoredValue::Class::Text;
-                out.bytes = hexBytes(reader, inner, "text_hex");
-                return out;
-            }
-            if (key == "real" && inner.type == Json::Type::String &&
-                (inner.text == "inf" || inner.text == "-inf")) {
-                out.cls = StoredValue::Class::Real;
-                out.real = inner.text == "inf" ? HUGE_VAL : -HUGE_VAL;
-                return out;
-            }
-        }
-        break;
-    case Json::Type::Bool:
-    case Json::Type::Array:
-        break;
-    }
-    reader.fail(QStringLiteral("%1: no value a column holds (null, a number, a string, "
-                               "{\"blob\": ...}, {\"real\": ...} or {\"text_hex\": ...})")
-                    .arg(column),
-                v.line);
+[[noreturn]] void noValue(const JsonReader& json, const QString& column, qsizetype line) {
+    json.fail(column + QStringLiteral(": no value a column holds (null, a number, a string, "
+                                      "{\"blob\": ...}, {\"real\": ...} or {\"text_hex\": ...})"),
+              line);
 }
 
-// fs_script naming its file: {"file": NAME} or {"file": NAME, "class": "blob"}.
-bool fileOf(const Reader& reader, const Json& v, ManifestRow& row) {
-    const Json* file = v.type == Json::Type::Object ? member(v, "file") : nullptr;
-    if (!file)
-        return false;
-    const Json* cls = member(v, "class");
-    if (v.members.size() != (cls ? 2u : 1u))
-        reader.fail(QStringLiteral("fs_script: a file takes only \"file\" and \"class\""), v.line);
-    const QString name = QString::fromUtf8(file->text);
-    if (file->type != Json::Type::String || name.trimmed().isEmpty() || !IsPlainFileName(name))
-        reader.fail(QStringLiteral("fs_script: \"file\" takes the plain name of a file in the "
-                                   "folder"),
-                    file->line);
-    if (cls && (cls->type != Json::Type::String || (cls->text != "text" && cls->text != "blob")))
-        reader.fail(QStringLiteral("fs_script: \"class\" is \"text\" or \"blob\""), cls->line);
-    row.file = name;
-    row.blob = cls && cls->text == "blob";
-    return true;
+StoredValue numberValue(JsonReader& json, const QString& column, qsizetype line) {
+    const QByteArray text = json.number(column);
+    const char* begin = text.constData();
+    const char* end = begin + text.size();
+    StoredValue out;
+    std::from_chars_result result;
+    if (!text.contains('.') && !text.contains('e') && !text.contains('E')) {
+        out.cls = StoredValue::Class::Integer;
+        result = std::from_chars(begin, end, out.integer);
+    } else {
+        out.cls = StoredValue::Class::Real;
+        result = std::from_chars(begin, end, out.real);
+    }
+    if (result.ec == std::errc::result_out_of_range)
+        json.fail(column + QStringLiteral(": the number ") + QString::fromLatin1(text) +
+                      QStringLiteral(" is out of range"),
+                  line);
+    if (result.ec != std::errc() || result.ptr != end)
+        json.fail(column + QStringLiteral(": \"") + QString::fromLatin1(text) +
+                      QStringLiteral("\" is not a number"),
+                  line);
+    return out;
+}
+
+// The members of a value written as an object, each of which must be a string; at most two.
+std::vector<Member> objectMembers(JsonReader& json, const QString& column, bool fsScript) {
+    std::vector<Member> members;
+    const qsizetype line = json.line();
+    json.expect('{');
+    if (json.take('}'))
+        noValue(json, column, line);
+    do {
+        if (json.peek() != '"')
+            json.fail(QStringLiteral("expected a key in double quotes"));
+        Member m;
+        m.key = json.string();
+        for (const Member& other : members)
+            if (other.key == m.key)
+                json.fail(QStringLiteral("key ") + quoted(m.key) + QStringLiteral(" given twice"));
+        json.expect(':');
+        json.peek();
+        m.line = json.line();
+        if (json.peek() != '"') {
+            if (m.key == "blob" || m.key == "text_hex")
+                json.fail(QString::fromLatin1(m.key) + QStringLiteral(" takes hex digits in a "
+                                                                      "string"),
+                          m.line);
+            if (fsScript && m.key == "file")
+                json.fail(QStringLiteral("fs_script: \"file\" takes the plain name of a file in "
+                                         "the folder"),
+                          m.line);
+            if (fsScript && m.key == "class")
+                json.fail(QStringLiteral("fs_script: \"class\" is \"text\" or \"blob\""), m.line);
+            noValue(json, column, line);
+        }
+        m.text = json.string();
+        members.push_back(std::move(m));
+        if (members.size() > 2)
+            break;
+    } while (json.take(','));
+    if (members.size() <= 2)
+        json.expect('}');
+    const bool file = std::any_of(members.begin(), members.end(),
+                                  [](const Member& m) { return m.key == "file"; });
+    if (fsScript && file &&
+        (members.size() > 2 ||
+         (members.size() == 2 && members[0].key != "class" && members[1].key != "class")))
+        json.fail(QStringLiteral("fs_script: a file takes only \"file\" and \"class\""), line);
+    if (members.size() > 2)
+        noValue(json, column, line);
+    return members;
+}
+
+// A value written as an object: a blob, text in hex, an infinite real, or fs_script's file.
+void objectValue(JsonReader& json, const QString& column, bool fsScript, StoredValue& out,
+                 ManifestRow& row) {
+    const qsizetype line = json.line();
+    const std::vector<Member> members = objectMembers(json, column, fsScript);
+    const auto named = [&](const char* key) -> const Member* {
+        for (const Member& m : members)
+            if (m.key == key)
+                return &m;
+        return nullptr;
+    };
+    if (const Member* file = fsScript ? named("file") : nullptr) {
+        const QString name = QString::fromUtf8(file->text);
+        if (name.trimmed().isEmpty() || !IsPlainFileName(name))
+            json.fail(QStringLiteral("fs_script: \"file\" takes the plain name of a file in the "
+                                     "folder"),
+                      file->line);
+        // The folder's own files are never a script's: a dump would write over them.
+        if (LowerCase(name) == LowerCase(ManifestName) ||
+            LowerCase(name) == LowerCase(UnfinishedName))
+            json.fail(QStringLiteral("fs_script: \"file\" names the manifest itself"), file->line);
+        const Member* cls = named("class");
+        if (cls && cls->text != "text" && cls->text != "blob")
+            json.fail(QStringLiteral("fs_script: \"class\" is \"text\" or \"blob\""), cls->line);
+        row.file = name;
+        row.blob = cls && cls->text == "blob";
+        return;
+    }
+    if (members.size() == 1) {
+        const Member& m = members.front();
+        if (m.key == "blob") {
+            out.cls = StoredValue::Class::Blob;
+            out.bytes = hexBytes(json, m);
+            return;
+        }
+        if (m.key == "text_hex") {
+            out.cls = StoredValue::Class::Text;
+            out.bytes = hexBytes(json, m);
+            return;
+        }
+        if (m.key == "real" && (m.text == "inf" || m.text == "-inf")) {
+            out.cls = StoredValue::Class::Real;
+            out.real = m.text == "inf" ? HUGE_VAL : -HUGE_VAL;
+            return;
+        }
+    }
+    noValue(json, column, line);
 }
 
 } // namespace
@@ -438,54 +290,169 @@ QByteArray ManifestRowLine(const ManifestRow& row, bool last) {
     return out;
 }
 
-std::vector<ManifestRow> ParseManifest(const QByteArray& bytes, const QString& path) {
-    Reader reader(bytes, path);
-    const Json doc = reader.document();
-    if (doc.type != Json::Type::Object)
-        reader.fail(QStringLiteral("the manifest is no JSON object"), doc.line);
-    const Json* format = member(doc, "format");
-    if (!format || format->type != Json::Type::String || format->text != ManifestFormat)
-        reader.fail(
-            QStringLiteral("\"format\" must be \"%1\"").arg(QString::fromUtf8(ManifestFormat)),
-            format ? format->line : doc.line);
-    const Json* rows = member(doc, "rows");
-    if (!rows || rows->type != Json::Type::Array)
-        reader.fail(QStringLiteral("\"rows\" must be an array of rows"),
-                    rows ? rows->line : doc.line);
-    for (const auto& [key, value] : doc.members)
-        if (key != "format" && key != "rows")
-            reader.fail(QStringLiteral("unknown key \"%1\"").arg(QString::fromUtf8(key)),
-                        value.line);
+ManifestReader::ManifestReader(JsonReader& json) : json_(json) {}
 
-    std::vector<ManifestRow> out;
-    out.reserve(rows->items.size());
-    for (const Json& item : rows->items) {
-        if (item.type != Json::Type::Object)
-            reader.fail(QStringLiteral("a row must be a JSON object"), item.line);
-        ManifestRow row;
-        row.line = item.line;
-        for (const JsonMember& member : item.members) {
-            const QByteArray& key = member.key;
-            const Json& value = member.value;
+void ManifestReader::readKeys() {
+    // Between two keys of the document, or before the first.
+    for (;;) {
+        if (started_ && json_.take('}'))
+            break;
+        if (started_)
+            json_.expect(',');
+        started_ = true;
+        if (json_.peek() != '"')
+            json_.fail(QStringLiteral("expected a key in double quotes"));
+        const QByteArray key = json_.string();
+        json_.expect(':');
+        json_.peek();
+        const qsizetype line = json_.line();
+        if ((key == "format" && formatSeen_) || (key == "rows" && rowsSeen_))
+            json_.fail(QStringLiteral("key ") + quoted(key) + QStringLiteral(" given twice"));
+        if (key == "format") {
+            formatSeen_ = true;
+            if (json_.peek() != '"' || json_.string() != ManifestFormat)
+                json_.fail(QStringLiteral("\"format\" must be \"") +
+                               QString::fromUtf8(ManifestFormat) + u'"',
+                           line);
+        } else if (key == "rows") {
+            rowsSeen_ = true;
+            if (!json_.take('['))
+                json_.fail(QStringLiteral("\"rows\" must be an array of rows"), line);
+            inRows_ = !json_.take(']');
+            if (inRows_)
+                return;
+        } else {
+            json_.fail(QStringLiteral("unknown key ") + quoted(key), line);
+        }
+    }
+    json_.end();
+    done_ = true;
+    if (!formatSeen_)
+        json_.fail(QStringLiteral("\"format\" must be \"") + QString::fromUtf8(ManifestFormat) +
+                       u'"',
+                   docLine_);
+    if (!rowsSeen_)
+        json_.fail(QStringLiteral("\"rows\" must be an array of rows"), docLine_);
+}
+
+bool ManifestReader::next(ManifestRow& row) {
+    if (done_)
+        return false;
+    if (!started_) {
+        json_.peek();
+        docLine_ = json_.line();
+        if (json_.peek() == '\0')
+            json_.fail(QStringLiteral("the manifest ends where a value should stand"));
+        if (!json_.take('{'))
+            json_.fail(QStringLiteral("the manifest is no JSON object"), docLine_);
+        if (json_.take('}'))
+            json_.fail(QStringLiteral("\"format\" must be \"") + QString::fromUtf8(ManifestFormat) +
+                           u'"',
+                       docLine_);
+        readKeys();
+    } else if (inRows_) {
+        if (json_.take(']')) {
+            inRows_ = false;
+            readKeys();
+        } else {
+            json_.expect(',');
+        }
+    }
+    if (!inRows_)
+        return false;
+    readRow(row);
+    return true;
+}
+
+void ManifestReader::readRow(ManifestRow& row) {
+    row.values.clear();
+    row.file.reset();
+    row.blob = false;
+    json_.peek();
+    row.line = json_.line();
+    if (!json_.take('{'))
+        json_.fail(QStringLiteral("a row must be a JSON object"), row.line);
+    bool seen[std::size(RowKeys)] = {};
+    if (!json_.take('}')) {
+        do {
+            if (json_.peek() != '"')
+                json_.fail(QStringLiteral("expected a key in double quotes"));
+            const qsizetype keyLine = json_.line();
+            const QByteArray key = json_.string();
             const auto known = std::find_if(std::begin(RowKeys), std::end(RowKeys),
                                             [&](const auto& k) { return key == k.second; });
             if (known == std::end(RowKeys))
-                reader.fail(QStringLiteral("unknown column \"%1\"").arg(QString::fromUtf8(key)),
-                            value.line);
-            if (known->first == ScriptColumn::FsScript && fileOf(reader, value, row))
-                continue;
-            row.values.emplace_back(known->first,
-                                    valueOf(reader, value, QString::fromLatin1(known->second)));
-        }
-        for (const auto column :
-             {ScriptColumn::Mnemocode, ScriptColumn::ItsLib, ScriptColumn::FsScript})
-            if (!row.value(column) && !(column == ScriptColumn::FsScript && row.file))
-                reader.fail(
-                    QStringLiteral("the row gives no %1").arg(store::ScriptColumnName(column)),
-                    item.line);
-        out.push_back(std::move(row));
+                json_.fail(QStringLiteral("unknown column ") + quoted(key), keyLine);
+            bool& given = seen[known - std::begin(RowKeys)];
+            if (given)
+                json_.fail(QStringLiteral("key ") + quoted(key) + QStringLiteral(" given twice"));
+            given = true;
+            json_.expect(':');
+            const QString column = QString::fromLatin1(known->second);
+            const bool fsScript = known->first == ScriptColumn::FsScript;
+            const char c = json_.peek();
+            const qsizetype line = json_.line();
+            StoredValue value;
+            if (c == '"') {
+                value.cls = StoredValue::Class::Text;
+                value.bytes = json_.string();
+            } else if (c == '-' || (c >= '0' && c <= '9')) {
+                value = numberValue(json_, column, line);
+            } else if (c == '{') {
+                objectValue(json_, column, fsScript, value, row);
+                if (fsScript && row.file)
+                    continue;
+            } else if (json_.word("null")) {
+            } else if (c == '[' || json_.word("true") || json_.word("false")) {
+                noValue(json_, column, line);
+            } else {
+                json_.fail(c ? QStringLiteral("not a JSON value")
+                             : QStringLiteral("the manifest ends where a value should stand"));
+            }
+            row.values.emplace_back(known->first, std::move(value));
+        } while (json_.take(','));
+        json_.expect('}');
     }
-    return out;
+    for (const auto column :
+         {ScriptColumn::Mnemocode, ScriptColumn::ItsLib, ScriptColumn::FsScript})
+        if (!row.value(column) && !(column == ScriptColumn::FsScript && row.file))
+            json_.fail(QStringLiteral("the row gives no ") + store::ScriptColumnName(column),
+                       row.line);
+}
+
+QString FolderFileRefusal(const RegularFile& file, const QString& shown) {
+    switch (file.status()) {
+    case RegularFile::Status::Opened:
+        return QString();
+    case RegularFile::Status::Link:
+        return u'"' + shown +
+               QStringLiteral("\" is a link; only regular files of the folder are "
+                              "read");
+    case RegularFile::Status::Special:
+        return u'"' + shown +
+               QStringLiteral("\" is no regular file (a FIFO, a device or a "
+                              "socket); only regular files of the folder are read");
+    case RegularFile::Status::Folder:
+    case RegularFile::Status::Failed:
+        break;
+    }
+    return QStringLiteral("Cannot open file \"") + shown + QStringLiteral("\". ") + file.reason();
+}
+
+ManifestFile::ManifestFile(const QString& path, const QString& shown)
+    : file_(std::make_unique<RegularFile>(path)) {
+    if (const QString refusal = FolderFileRefusal(*file_, shown); !refusal.isEmpty())
+        throw Error(refusal);
+    json_ = std::make_unique<JsonReader>(
+        [file = file_.get()](char* buffer, qsizetype size) { return file->read(buffer, size); },
+        shown);
+    reader_ = std::make_unique<ManifestReader>(*json_);
+}
+
+ManifestFile::~ManifestFile() = default;
+
+bool ManifestFile::next(ManifestRow& row) {
+    return reader_->next(row);
 }
 
 } // namespace tv::cli

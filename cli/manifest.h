@@ -22,16 +22,26 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
+namespace tv {
+class RegularFile;
+}
+
 namespace tv::cli {
+
+class JsonReader;
 
 inline const QString ManifestName = QStringLiteral("fs_scripts.json");
 inline const QByteArray ManifestFormat = "trelvane-fs_scripts 1";
 // The extension of a script's file in a dump folder.
 inline const QString ScriptExtension = QStringLiteral(".pas");
+// Stands in a dump folder while a dump writes into it, naming the files it may write, one per
+// line: a folder that holds it is a dump that did not finish.
+inline const QString UnfinishedName = QStringLiteral(".fs_scripts.json.unfinished");
 
 // One row of a manifest: the columns it gives, in the manifest's order.
 struct ManifestRow {
@@ -53,9 +63,47 @@ QByteArray ManifestHead();
 QByteArray ManifestRowLine(const ManifestRow& row, bool last);
 QByteArray ManifestTail();
 
-// The rows of a manifest's bytes. Raises "<path>:<line>: <what is wrong>" when the bytes are no
-// manifest: not JSON, another format, a row with a key the table has not, a value no column
-// holds, a file name that is not a plain name in the folder.
-std::vector<ManifestRow> ParseManifest(const QByteArray& bytes, const QString& path);
+// The rows of a manifest, read one at a time in one pass, so that memory holds one row however
+// many there are. Raises "<path>:<line>: <what is wrong>" when the text is no manifest: not
+// JSON, another format, a row with a key the table has not, a value no column holds, a file name
+// that is not a plain name in the folder (or is the manifest's own). The whole text is read and
+// checked before next() first returns false.
+class ManifestReader {
+public:
+    explicit ManifestReader(JsonReader& json);
+    // The next row into row; false after the last.
+    bool next(ManifestRow& row);
+
+private:
+    // The document's keys up to the rows' first row, or to its end after them.
+    void readKeys();
+    void readRow(ManifestRow& row);
+
+    JsonReader& json_;
+    qsizetype docLine_ = 0;
+    bool started_ = false;
+    bool inRows_ = false;
+    bool done_ = false;
+    bool formatSeen_ = false;
+    bool rowsSeen_ = false;
+};
+
+// Why a file of a dump folder is not read, in words that name it as shown; empty when it opened
+// as a regular file.
+QString FolderFileRefusal(const RegularFile& file, const QString& shown);
+
+// The manifest file at path (shown as shown), opened as a regular file and read as needed.
+// Raises what opening it meets, worded by FolderFileRefusal.
+class ManifestFile {
+public:
+    ManifestFile(const QString& path, const QString& shown);
+    ~ManifestFile();
+    bool next(ManifestRow& row);
+
+private:
+    std::unique_ptr<RegularFile> file_;
+    std::unique_ptr<JsonReader> json_;
+    std::unique_ptr<ManifestReader> reader_;
+};
 
 } // namespace tv::cli

@@ -23,15 +23,15 @@ qint64 positiveId(const QString& value) {
     bool ok = false;
     const qint64 id = value.toLongLong(&ok);
     if (!ok || id <= 0)
-        throw UsageError(
-            QStringLiteral("--id takes a whole number greater than 0, not \"%1\"").arg(value));
+        throw UsageError(QStringLiteral("--id takes a whole number greater than 0, not \"") +
+                         value + u'"');
     return id;
 }
 
 std::pair<QString, QString> variable(const QString& value) {
     const qsizetype eq = value.indexOf(u'=');
     if (eq <= 0)
-        throw UsageError(QStringLiteral("--var takes NAME=VALUE, not \"%1\"").arg(value));
+        throw UsageError(QStringLiteral("--var takes NAME=VALUE, not \"") + value + u'"');
     if (value.contains(u'\r') || value.contains(u'\n'))
         throw UsageError(QStringLiteral("--var takes no line break"));
     return {value.left(eq), value.mid(eq + 1)};
@@ -39,27 +39,47 @@ std::pair<QString, QString> variable(const QString& value) {
 
 void once(std::optional<QString>& slot, const QString& value, const char* name) {
     if (slot)
-        throw UsageError(QStringLiteral("%1 given twice").arg(QLatin1StringView(name)));
+        throw UsageError(QLatin1StringView(name) + QStringLiteral(" given twice"));
     slot = value;
+}
+
+// A path: an empty one would quietly stand for the working folder.
+const QString& path(const QString& value, const QString& what) {
+    if (value.isEmpty())
+        throw UsageError(what + QStringLiteral(" takes a path, not an empty text"));
+    return value;
+}
+
+void oncePath(std::optional<QString>& slot, const QString& value, const char* name) {
+    once(slot, path(value, QLatin1StringView(name)), name);
 }
 
 const std::vector<OptionRule>& rules() {
     using C = Command;
+    // The options that set up the store and the path variables; build makes a store from a
+    // folder and expands nothing.
+    const std::vector<Command> reading = {C::Expand, C::List, C::Export, C::Check, C::Dump};
     static const std::vector<OptionRule> table = {
         {{"-h", "--help"}, false, {}, [](Options& o, const QString&) { o.help = true; }},
         {{"--version"}, false, {}, [](Options& o, const QString&) { o.version = true; }},
         {{"--program-dir"},
          true,
-         {},
-         [](Options& o, const QString& v) { once(o.programDir, v, "--program-dir"); }},
-        {{"--store"}, true, {}, [](Options& o, const QString& v) { once(o.store, v, "--store"); }},
-        {{"--var"}, true, {}, [](Options& o, const QString& v) { o.vars.append(variable(v)); }},
+         reading,
+         [](Options& o, const QString& v) { oncePath(o.programDir, v, "--program-dir"); }},
+        {{"--store"},
+         true,
+         reading,
+         [](Options& o, const QString& v) { oncePath(o.store, v, "--store"); }},
+        {{"--var"},
+         true,
+         reading,
+         [](Options& o, const QString& v) { o.vars.append(variable(v)); }},
         {{"--strict"}, false, {}, [](Options& o, const QString&) { o.strict = true; }},
         {{"--quiet"}, false, {}, [](Options& o, const QString&) { o.quiet = true; }},
         {{"-o", "--output"},
          true,
          {C::Expand, C::Export, C::Build},
-         [](Options& o, const QString& v) { once(o.out, v, "-o"); }},
+         [](Options& o, const QString& v) { oncePath(o.out, v, "-o"); }},
         {{"--crlf"},
          false,
          {C::Expand, C::Export},
@@ -84,7 +104,7 @@ const std::vector<OptionRule>& rules() {
         {{"--out-dir"},
          true,
          {C::Export, C::Dump},
-         [](Options& o, const QString& v) { once(o.outDir, v, "--out-dir"); }},
+         [](Options& o, const QString& v) { oncePath(o.outDir, v, "--out-dir"); }},
         {{"--dry-run"}, false, {C::Export}, [](Options& o, const QString&) { o.dryRun = true; }},
         {{"--deep"}, false, {C::Export}, [](Options& o, const QString&) { o.deep = true; }},
         {{"--keep-going"},
@@ -129,7 +149,7 @@ Command commandOf(const QString& word) {
                       Command::Dump, Command::Build})
         if (word == commandName(c))
             return c;
-    throw UsageError(QStringLiteral("unknown command \"%1\"").arg(word));
+    throw UsageError(QStringLiteral("unknown command \"") + word + u'"');
 }
 
 // An option and the command it was given with, checked once the command is known.
@@ -172,11 +192,11 @@ Options ParseArguments(const QStringList& args) {
             if (o.command == Command::None)
                 o.command = commandOf(arg);
             else if (o.command == Command::Expand)
-                o.files.append(arg);
+                o.files.append(path(arg, QStringLiteral("FILE")));
             else if (o.command == Command::Build && !o.buildDir)
-                o.buildDir = arg;
+                o.buildDir = path(arg, QStringLiteral("build"));
             else
-                throw UsageError(QStringLiteral("unexpected argument \"%1\"").arg(arg));
+                throw UsageError(QStringLiteral("unexpected argument \"") + arg + u'"');
             continue;
         }
         if (arg == u"--") {
@@ -188,7 +208,7 @@ Options ParseArguments(const QStringList& args) {
         const QString name = eq > 0 ? arg.left(eq) : arg;
         const OptionRule* rule = findRule(name);
         if (!rule)
-            throw UsageError(QStringLiteral("unknown option \"%1\"").arg(name));
+            throw UsageError(QStringLiteral("unknown option \"") + name + u'"');
         QString value;
         if (rule->takesValue) {
             if (eq > 0)
@@ -213,8 +233,8 @@ Options ParseArguments(const QStringList& args) {
         const auto& allowed = g.rule->commands;
         if (!allowed.empty() &&
             std::find(allowed.begin(), allowed.end(), o.command) == allowed.end())
-            throw UsageError(
-                QStringLiteral("%1 does not go with %2").arg(g.name, commandName(o.command)));
+            throw UsageError(g.name + QStringLiteral(" does not go with ") +
+                             commandName(o.command));
     }
     if (o.command == Command::Export)
         checkExport(o);

@@ -18,7 +18,8 @@ cmake --build "$build" -j"$(nproc)" --target fuzzers
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 mkdir -p "$build/artifacts"
 status=0
-for target in split_join_fuzz name_value_fuzz expansion_fuzz uses_walk_fuzz save_encoder_fuzz; do
+for target in split_join_fuzz name_value_fuzz expansion_fuzz uses_walk_fuzz save_encoder_fuzz \
+    manifest_fuzz; do
     corpus="$build/corpus/$target"
     mkdir -p "$corpus"
     log="$build/$target.log"

@@ -156,6 +156,8 @@ StoreBuilder::insert(const std::vector<std::pair<ScriptColumn, StoredValue>>& ro
         }
         if (sqlite3_step(stmt) != SQLITE_DONE)
             throw EngineError(db_.get());
+    } else if (sqlite3_extended_errcode(db_.get()) == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        refusal = Refusal{ScriptColumn::Id, StoredValue::Class::Integer, true};
     } else if (rc == SQLITE_MISMATCH) {
         refusal = Refusal{ScriptColumn::Id, std::nullopt}; // only the row id refuses a class
     } else {
@@ -163,6 +165,10 @@ StoreBuilder::insert(const std::vector<std::pair<ScriptColumn, StoredValue>>& ro
     }
     sqlite3_reset(stmt);
     return refusal;
+}
+
+qint64 StoreBuilder::maxValueBytes() const {
+    return sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, -1);
 }
 
 void StoreBuilder::finish(bool replace) {

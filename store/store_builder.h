@@ -32,6 +32,7 @@ public:
     struct Refusal {
         ScriptColumn column;
         std::optional<StoredValue::Class> held;
+        bool taken = false; // the id is an earlier row's
     };
 
     // Inserts one row with these six values (a column left out is null). Nothing when the row
@@ -45,6 +46,8 @@ public:
     void finish(bool replace);
 
     const QString& temporaryPath() const { return temp_; }
+    // The most bytes a text or blob value may hold.
+    qint64 maxValueBytes() const;
 
 private:
     QString path_;
