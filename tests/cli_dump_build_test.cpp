@@ -5,12 +5,15 @@
 #include "tests/store_fixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tvtest;
 
@@ -474,4 +477,188 @@ TEST(CliDumpBuild, InterruptedBuildLeavesNothing) {
     EXPECT_EQ(child.exitCode(), 1);
     EXPECT_TRUE(child.readAllStandardError().startsWith("trelvane-cli: " + EnginePrefix.toUtf8()));
     EXPECT_EQ(Entries(folder.path()).join(u' '), QStringLiteral("src"));
+}
+
+// What build reads of its folder: regular files standing in it, of a size a value may have. A
+// link, a FIFO or a device in the folder is refused by name, and nothing is left behind.
+TEST(CliDumpBuild, BuildReadsOnlyRegularFilesOfItsFolder) {
+    const QByteArray manifest = "{\"format\": \"trelvane-fs_scripts 1\",\n\"rows\": [\n"
+                                "{\"mnemocode\": \"A\", \"its_lib\": 1, \"fs_script\": "
+                                "{\"file\": \"A.pas\"}}\n]}\n";
+    const QByteArray at = "trelvane-cli: {dir}src/fs_scripts.json:3: ";
+    const QStringList args = {"build", "{dir}src", "-o", "{dir}out.db"};
+    const std::vector<CliCase> cases = {
+        {"a link to a file outside",
+         args,
+         {{"src/fs_scripts.json", manifest}},
+         {},
+         1,
+         "",
+         at + "\"{dir}src/A.pas\" is a link; only regular files of the folder are read.\n",
+         {{"*", "src"}}},
+        {"a FIFO",
+         args,
+         {{"src/fs_scripts.json", manifest}},
+         {},
+         1,
+         "",
+         at + "\"{dir}src/A.pas\" is no regular file (a FIFO, a device or a socket); only regular "
+              "files of the folder are read.\n",
+         {{"*", "src"}}},
+        {"a link to an endless device",
+         args,
+         {{"src/fs_scripts.json", manifest}},
+         {},
+         1,
+         "",
+         at + "\"{dir}src/A.pas\" is a link; only regular files of the folder are read.\n",
+         {{"*", "src"}}},
+        {"a file larger than a value",
+         args,
+         {{"src/fs_scripts.json", manifest}},
+         {},
+         1,
+         "",
+         at + "\"{dir}src/A.pas\" is larger than a value of the store may be (1000000000 "
+              "bytes)\n",
+         {{"*", "src"}}},
+        {"a manifest that is a link",
+         args,
+         {{"elsewhere.json", manifest}, {"src/A.pas", "x"}},
+         {},
+         1,
+         "",
+         "trelvane-cli: \"{dir}src/fs_scripts.json\" is a link; only regular files of the folder "
+         "are read.\n",
+         {{"*", "elsewhere.json\nsrc"}}},
+    };
+    std::size_t index = 0;
+    RunCliCases(cases, [&](const QString& dir) {
+        const QByteArray a = (dir + "src/A.pas").toUtf8();
+        switch (index++) {
+        case 0:
+            ASSERT_EQ(::symlink("/etc/passwd", a.constData()), 0);
+            break;
+        case 1:
+            ASSERT_EQ(::mkfifo(a.constData(), 0644), 0);
+            break;
+        case 2:
+            ASSERT_EQ(::symlink("/dev/zero", a.constData()), 0);
+            break;
+        case 3: // sparse: no disk taken
+            WriteBytes(dir + "src/A.pas", "");
+            ASSERT_EQ(::truncate(a.constData(), 1000000001), 0);
+            break;
+        case 4:
+            ASSERT_EQ(::symlink((dir + "elsewhere.json").toUtf8().constData(),
+                                (dir + "src/fs_scripts.json").toUtf8().constData()),
+                      0);
+            break;
+        }
+    });
+}
+
+TEST(CliDumpBuild, BuildRefusesWhatIsNoStoreOfItsManifest) {
+    const QByteArray head = "{\"format\": \"trelvane-fs_scripts 1\",\n\"rows\": [\n";
+    const QByteArray at = "trelvane-cli: {dir}src/fs_scripts.json:";
+    const QStringList args = {"build", "{dir}src", "-o", "{dir}out.db"};
+    const std::vector<CliCase> cases = {
+        {"a row without an id after the largest id there is",
+         args,
+         {{"src/fs_scripts.json",
+           head + "{\"id\": 9223372036854775807, \"mnemocode\": \"A\", \"its_lib\": 1, "
+                  "\"fs_script\": null},\n"
+                  "{\"mnemocode\": \"B\", \"its_lib\": 1, \"fs_script\": null}\n]}\n"}},
+         {},
+         1,
+         "",
+         at + "4: the row gives no id, and none is left after the largest, "
+              "9223372036854775807.\n",
+         {{"*", "src"}}},
+        {"the manifest as a script's file",
+         args,
+         {{"src/fs_scripts.json", head + "{\"mnemocode\": \"Self\", \"its_lib\": 0, "
+                                         "\"fs_script\": {\"file\": \"fs_scripts.json\"}}\n]}\n"}},
+         {},
+         1,
+         "",
+         at + "3: fs_script: \"file\" names the manifest itself.\n",
+         {{"*", "src"}}},
+        {"a message that quotes control characters",
+         args,
+         {{"src/fs_scripts.json",
+           head + "{\"mnemocode\": \"A\", \"id\": \"\\u001b[2J\", \"its_lib\": 1, "
+                  "\"fs_script\": null}\n]}\n"}},
+         {},
+         1,
+         "",
+         at + "3: id: the column cannot hold the text \"\\x1B[2J\"\n",
+         {{"*", "src"}}},
+        {"options for a store it does not read",
+         {"build", "{dir}src", "-o", "{dir}out.db", "--store", "{dir}x.db"},
+         {},
+         {},
+         2,
+         "",
+         "trelvane-cli: --store does not go with build\n" + UsageLines(),
+         {{"*", ""}}},
+        {"an empty folder name",
+         {"build", "", "-o", "{dir}out.db"},
+         {},
+         {},
+         2,
+         "",
+         "trelvane-cli: build takes a path, not an empty text\n" + UsageLines(),
+         {{"*", ""}}},
+        {"an empty store name",
+         {"dump", "--out-dir", ""},
+         {},
+         {},
+         2,
+         "",
+         "trelvane-cli: --out-dir takes a path, not an empty text\n" + UsageLines(),
+         {{"*", ""}}},
+    };
+    RunCliCases(cases);
+}
+
+// A dump stopped part way (here by a folder standing where a script's file goes) is known as
+// one: build refuses the folder, and the next dump completes it, removing the files of rows
+// that are gone meanwhile.
+TEST(CliDumpBuild, AnInterruptedDumpIsCompletedByTheNext) {
+    TempFolder folder;
+    const QString store = folder.file("s.db");
+    makeRows(store, {{I(2), I(1), T("A"), I(1), T("old a"), T("a")},
+                     {I(3), I(2), T("B"), I(1), T("old b"), T("b")},
+                     {I(4), I(3), T("C"), I(1), T("old c"), T("c")}});
+    const QString dir = folder.file("d/");
+    ASSERT_EQ(cli({"dump", "--store", store, "--out-dir", dir}, folder).exitCode, 0);
+    const QByteArray manifest = ReadBytes(dir + "fs_scripts.json");
+
+    ExecSql(store, "UPDATE fs_scripts SET fs_script = 'new ' || mnemocode; "
+                   "INSERT INTO fs_scripts VALUES (4, 'D', 1, 1, 'new d', 'd')");
+    QFile::remove(dir + "C.pas");
+    QDir().mkpath(dir + "C.pas/in the way");
+    const CliRun stopped = cli({"dump", "--store", store, "--out-dir", dir}, folder);
+    ASSERT_EQ(stopped.exitCode, 1);
+    EXPECT_EQ(ReadBytes(dir + "A.pas"), "new A"); // written before the stop
+    EXPECT_EQ(ReadBytes(dir + "D.pas"), "new d");
+    EXPECT_EQ(ReadBytes(dir + "fs_scripts.json"), manifest);
+
+    const CliRun build = cli({"build", dir, "-o", folder.file("out.db")}, folder);
+    EXPECT_EQ(build.exitCode, 1);
+    EXPECT_EQ(build.err, "trelvane-cli: \"" + dir.toUtf8() +
+                             "\" holds a dump that did not finish (it was stopped while it wrote); "
+                             "run dump into it again to complete it.\n");
+    EXPECT_FALSE(Exists(folder.file("out.db")));
+
+    // Meanwhile D goes; the next dump completes the folder and takes the file D.pas along.
+    ExecSql(store, "DELETE FROM fs_scripts WHERE id = 1");
+    QDir(dir + "C.pas").removeRecursively();
+    const CliRun again = cli({"dump", "--store", store, "--out-dir", dir}, folder);
+    ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
+    EXPECT_EQ(Entries(dir).join(u' '), QStringLiteral("A.pas B.pas C.pas fs_scripts.json"));
+    EXPECT_EQ(ReadBytes(dir + "C.pas"), "new C");
+    ASSERT_EQ(cli({"build", dir, "-o", folder.file("out.db")}, folder).exitCode, 0);
+    EXPECT_EQ(storedRows(folder.file("out.db")), storedRows(store));
 }
