@@ -1,11 +1,14 @@
-// trelvane-cli check and dump on a store of 100,000 rows, each beside its floor measured in the
-// same run, in alternating rounds (medians, with the fastest and slowest round):
+// trelvane-cli check, dump and build on a store of 100,000 rows, each beside its floor measured in
+// the same run, in alternating rounds (medians, with the fastest and slowest round):
 //
 // - check against one narrow scan (id, mnemocode_lc) plus one read of every script, both with
 //   the raw C API in one read transaction: the least any check of every row's uses section
 //   against the library keys reads;
 // - dump against the narrow scan, one read of every script and one plain write of each as a file
-//   (dump writes each through a temporary renamed over it and flushes the file system once).
+//   (dump writes each through a temporary renamed over it and flushes the file system once);
+//   a dump over that dump against the dump into a fresh folder;
+// - build of that dump against the sqlite3 shell filing the manifest's rows (json_each) and
+//   their files (readfile) into the same table in one transaction, flushed once.
 //
 //   store_tools_bench [--rows N] [PATH-OF-trelvane-cli]   (default 100,000 rows; the program
 //                                                          beside this one)
@@ -134,7 +137,34 @@ int main(int argc, char** argv) {
     // Once before measuring, so every contender meets the file in the page cache.
     if (std::system(check.c_str()) == -1)
         return 1;
-    Series narrow, scripts, checkFloor, checks, dumpFloor, dumps;
+    // build of the dump into a new store, beside the sqlite3 shell filing the same manifest and
+    // files into the same table in one transaction, flushed once.
+    const QString built = dir.path() + "/built.db";
+    const std::string build =
+        Quoted(cli) + " build " + Quoted(out) + " -o " + Quoted(built) + " > /dev/null";
+    const QString floorBuilt = dir.path() + "/floor-built.db";
+    const QString floorSql = dir.path() + "/floor-build.sql";
+    {
+        QFile sql(floorSql);
+        if (!sql.open(QIODevice::WriteOnly) ||
+            sql.write(QStringLiteral(
+                          "PRAGMA journal_mode = OFF;\nPRAGMA synchronous = OFF;\n"
+                          "CREATE TABLE fs_scripts (npp INTEGER, mnemocode VARCHAR(100), its_lib "
+                          "BOOLEAN, id INTEGER PRIMARY KEY AUTOINCREMENT, fs_script TEXT, "
+                          "mnemocode_lc VARCHAR(100));\nBEGIN;\n"
+                          "INSERT INTO fs_scripts (id, npp, mnemocode, mnemocode_lc, its_lib, "
+                          "fs_script) SELECT r.value ->> 'id', r.value ->> 'npp', r.value ->> "
+                          "'mnemocode', r.value ->> 'mnemocode_lc', r.value ->> 'its_lib', "
+                          "CAST(readfile('%1/' || (r.value -> 'fs_script' ->> 'file')) AS TEXT) "
+                          "FROM json_each(readfile('%1/fs_scripts.json'), '$.rows') AS r;\n"
+                          "COMMIT;\n")
+                          .arg(out)
+                          .toUtf8()) < 0)
+            return 1;
+    }
+    const std::string shellBuild = "sqlite3 " + Quoted(floorBuilt) + " < " + Quoted(floorSql) +
+                                   " > /dev/null && sync " + Quoted(floorBuilt);
+    Series narrow, scripts, checkFloor, checks, dumpFloor, dumps, redumps, builds, buildFloor;
     for (int round = 0; round < 5; ++round) {
         const double n = rawScan(db, "SELECT id, mnemocode_lc FROM fs_scripts");
         const double s = rawScan(db, "SELECT fs_script FROM fs_scripts");
@@ -160,6 +190,12 @@ int main(int argc, char** argv) {
             }));
         QDir(out).removeRecursively();
         dumps.seconds.push_back(bench::Seconds([&] { Run(dump); }));
+        redumps.seconds.push_back(bench::Seconds([&] { Run(dump); }));
+
+        QFile::remove(built);
+        builds.seconds.push_back(bench::Seconds([&] { Run(build); }));
+        QFile::remove(floorBuilt);
+        buildFloor.seconds.push_back(bench::Seconds([&] { Run(shellBuild); }));
     }
     std::printf("check and dump, %d rows (one in twenty a library, scripts of 20 to 200 lines "
                 "naming two libraries), %.0f MB store; medians of 5 alternating rounds (fastest "
@@ -171,5 +207,8 @@ int main(int argc, char** argv) {
     print("trelvane-cli check", checks, &checkFloor);
     print("floor of dump: keys, scripts, plain writes", dumpFloor);
     print("trelvane-cli dump (fresh folder)", dumps, &dumpFloor);
+    print("trelvane-cli dump over that dump", redumps, &dumps);
+    print("floor of build: the sqlite3 shell, json_each", buildFloor);
+    print("trelvane-cli build of the dump", builds, &buildFloor);
     return 0;
 }

@@ -152,7 +152,7 @@ void nameFiles(std::vector<ManifestRow>& rows) {
                                  : QStringLiteral("row%1").arg(i + 1);
         QString name = base + ScriptExtension;
         for (int n = 2; taken.contains(LowerCase(name)); ++n)
-            name = QStringLiteral("%1~%2%3").arg(base).arg(n).arg(ScriptExtension);
+            name = base + u'~' + QString::number(n) + ScriptExtension;
         taken.insert(LowerCase(name));
         rows[i].file = name;
     }
