@@ -19,7 +19,12 @@ inline void Run(const std::string& command) {
 
 // s in single quotes, for a path the benchmark made itself (no quote of its own in it).
 inline std::string Quoted(const QString& s) {
-    return "'" + s.toStdString() + "'";
+    // Appended in steps: GCC 12 takes `"'" + string` for an overlapping copy once inlined
+    // (-Wrestrict), which fails a build whose warnings are errors.
+    std::string quoted = "'";
+    quoted += s.toStdString();
+    quoted += '\'';
+    return quoted;
 }
 
 } // namespace bench

@@ -8,6 +8,7 @@
 #include "cli/report.h"
 #include "cli/script_text.h"
 #include "cli/settings.h"
+#include "cli/strong_components.h"
 #include "core/env_vars.h"
 #include "core/error.h"
 #include "core/error_text.h"
@@ -109,6 +110,12 @@ struct Library {
     std::vector<UsesReference> references; // of its own first uses section
 };
 
+// The references between library rows, by the libraries' places in the table's order.
+struct LibraryGraph {
+    Digraph links;
+    std::vector<const UsesReference*> refs; // the reference behind each of links.targets
+};
+
 class Checker {
 public:
     explicit Checker(const QString& storePath) : storePath_(storePath) {}
@@ -172,10 +179,9 @@ public:
             (f.error ? errors : warnings) += 1;
         Output out;
         out.write(json ? jsonText() : humanText());
-        PrintMessage(QStringLiteral("check: %1 error(s), %2 warning(s) in %3 row(s)")
-                         .arg(errors)
-                         .arg(warnings)
-                         .arg(rows_));
+        PrintMessage(
+            QStringLiteral("check: %1 error(s), %2 warning(s) in %3 row(s)")
+                .arg(QString::number(errors), QString::number(warnings), QString::number(rows_)));
         return errors > 0 || (strict && warnings > 0) ? 1 : 0;
     }
 
@@ -294,61 +300,84 @@ private:
                      .arg(quoted())});
     }
 
-    // One cycle for every set of libraries that reach each other, from the one first in the
-    // table, along the shortest way back to it.
+    // One cycle for every set of libraries that reach each other (a strongly connected
+    // component), from the one first in the table, along the shortest way back to it. Every
+    // step below visits each library and each reference a bounded number of times, so a store
+    // of many libraries, or one long chain of them, costs no more than its size.
     void checkCycles() {
-        const qsizetype n = qsizetype(libraries_.size());
-        std::vector<std::vector<std::pair<qsizetype, const UsesReference*>>> edges;
-        edges.resize(std::size_t(n));
-        for (qsizetype i = 0; i < n; ++i)
-            for (const UsesReference& ref : libraries_[std::size_t(i)].references) {
-                const auto it = byKey_.constFind(store::LibraryKey(ref.mnemocode).toUtf8());
-                if (it != byKey_.cend())
-                    edges[std::size_t(i)].push_back({*it, &ref});
-            }
-        std::vector<bool> reported(std::size_t(n), false);
+        const LibraryGraph graph = libraryGraph();
+        const std::vector<qsizetype> component = StrongComponents(graph.links);
+        const qsizetype n = graph.links.size();
+        std::vector<bool> seen(std::size_t(n), false); // components met, by number
+        std::vector<qsizetype> from(std::size_t(n), -1);
+        std::vector<const UsesReference*> via(std::size_t(n), nullptr);
+        std::vector<qsizetype> queue;
+        const std::vector<qsizetype>& edgeStart = graph.links.start;
         for (qsizetype start = 0; start < n; ++start) {
-            if (reported[std::size_t(start)])
+            const qsizetype group = component[std::size_t(start)];
+            if (seen[std::size_t(group)])
                 continue;
-            // Breadth first from start, through libraries not yet reported, back to start.
-            std::vector<qsizetype> from(std::size_t(n), -1);
-            std::vector<const UsesReference*> via(std::size_t(n), nullptr);
-            std::vector<qsizetype> queue{start};
+            seen[std::size_t(group)] = true;
+            // Breadth first inside the component alone: each library is queued by one search.
+            queue.assign(1, start);
             qsizetype last = -1;
             const UsesReference* closing = nullptr;
             for (std::size_t q = 0; q < queue.size() && last < 0; ++q) {
                 const qsizetype at = queue[q];
-                for (const auto& [to, ref] : edges[std::size_t(at)]) {
+                for (qsizetype e = edgeStart[std::size_t(at)]; e < edgeStart[std::size_t(at) + 1];
+                     ++e) {
+                    const qsizetype to = graph.links.targets[std::size_t(e)];
+                    const UsesReference* ref = graph.refs[std::size_t(e)];
                     if (to == start) {
                         last = at;
                         closing = ref;
                         break;
                     }
-                    if (from[std::size_t(to)] >= 0 || reported[std::size_t(to)])
+                    if (component[std::size_t(to)] != group || from[std::size_t(to)] >= 0)
                         continue;
                     from[std::size_t(to)] = at;
                     via[std::size_t(to)] = ref;
                     queue.push_back(to);
                 }
             }
-            if (last < 0)
-                continue;
-            std::vector<qsizetype> path;
-            for (qsizetype at = last; at != start; at = from[std::size_t(at)])
-                path.insert(path.begin(), at);
-            path.insert(path.begin(), start);
-            QStringList names;
-            for (qsizetype at : path) {
-                names << textOf(libraries_[std::size_t(at)].mnemocode);
-                reported[std::size_t(at)] = true;
-            }
-            names << textOf(libraries_[std::size_t(start)].mnemocode);
-            const UsesReference* first = path.size() > 1 ? via[std::size_t(path[1])] : closing;
-            const Library& lib = libraries_[std::size_t(start)];
-            add({"cycle", false, lib.ids.front(), lib.mnemocode, first->line, first->mnemocode,
-                 QStringLiteral("${%1}: libraries reach each other: %2")
-                     .arg(first->mnemocode, names.join(QStringLiteral(" -> ")))});
+            if (last >= 0)
+                reportCycle(start, last, closing, from, via);
         }
+    }
+
+    // The references between library rows, by their place in libraries_.
+    LibraryGraph libraryGraph() const {
+        LibraryGraph graph;
+        for (const Library& lib : libraries_) {
+            for (const UsesReference& ref : lib.references) {
+                const auto it = byKey_.constFind(store::LibraryKey(ref.mnemocode).toUtf8());
+                if (it == byKey_.cend())
+                    continue;
+                graph.links.addEdge(*it);
+                graph.refs.push_back(&ref);
+            }
+            graph.links.endNode();
+        }
+        return graph;
+    }
+
+    void reportCycle(qsizetype start, qsizetype last, const UsesReference* closing,
+                     const std::vector<qsizetype>& from,
+                     const std::vector<const UsesReference*>& via) {
+        std::vector<qsizetype> path;
+        for (qsizetype at = last; at != start; at = from[std::size_t(at)])
+            path.push_back(at);
+        path.push_back(start);
+        std::reverse(path.begin(), path.end());
+        QStringList names;
+        for (qsizetype at : path)
+            names << textOf(libraries_[std::size_t(at)].mnemocode);
+        names << textOf(libraries_[std::size_t(start)].mnemocode);
+        const UsesReference* first = path.size() > 1 ? via[std::size_t(path[1])] : closing;
+        const Library& lib = libraries_[std::size_t(start)];
+        add({"cycle", false, lib.ids.front(), lib.mnemocode, first->line, first->mnemocode,
+             QStringLiteral("${%1}: libraries reach each other: %2")
+                 .arg(first->mnemocode, names.join(QStringLiteral(" -> ")))});
     }
 
     QByteArray humanText() const {

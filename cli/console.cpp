@@ -88,8 +88,7 @@ bool Input::fill() {
     if (buffer_.size() - end_ < BlockBytes) {
         if (end_ >= MaxLineBytes)
             throw Error(QStringLiteral("\"%1\" has a line longer than %2 bytes")
-                            .arg(path_)
-                            .arg(MaxLineBytes));
+                            .arg(path_, QString::number(MaxLineBytes)));
         buffer_.resize(std::max<qsizetype>(2 * buffer_.size(), end_ + BlockBytes));
     }
     for (;;) {

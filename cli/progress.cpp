@@ -2,25 +2,30 @@
 
 #include "core/safe_file.h"
 
+#include <algorithm>
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace tv::cli {
 namespace {
 
-// The width of the line on the terminal now, for the blanks that erase it. One line at a time:
-// there is one run per process.
+// The width of the line on the terminal now, for the blanks that erase it; whether a message
+// has taken its place, so the next step draws it again at once. One line at a time: there is
+// one run per process.
 qsizetype shownWidth = 0;
+bool erased = false;
 
 void writeStderr(const QByteArray& bytes) {
     WriteAll(STDERR_FILENO, bytes); // a progress line that cannot be written is no failure
 }
 
 // Columns of the terminal, less one: a line that reaches the last column wraps on some
-// terminals, and a carriage return then no longer goes back to its start.
+// terminals, and a carriage return then no longer goes back to its start. A terminal that
+// tells no size is taken for 80 columns.
 qsizetype usableColumns() {
     winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1)
+    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
         return size.ws_col - 1;
     return 79;
 }
@@ -39,9 +44,11 @@ QByteArray duration(qint64 seconds) {
 void ClearProgressLine() {
     if (shownWidth == 0)
         return;
-    // Blanks rather than a terminal's erase sequence: they work whatever TERM says.
-    writeStderr('\r' + QByteArray(shownWidth, ' ') + '\r');
+    // Blanks rather than a terminal's erase sequence: they work whatever TERM says. Never past
+    // the columns the terminal has now, which may be fewer than when the line was drawn.
+    writeStderr('\r' + QByteArray(std::min(shownWidth, usableColumns()), ' ') + '\r');
     shownWidth = 0;
+    erased = true;
 }
 
 Progress::Progress(const Options& o) : enabled_(!o.quiet && ::isatty(STDERR_FILENO) == 1) {}
@@ -60,7 +67,7 @@ void Progress::step() {
     if (!shown_)
         return;
     const Clock::time_point now = Clock::now();
-    if (now - drawn_ >= std::chrono::milliseconds(200) || shownWidth == 0)
+    if (now - drawn_ >= std::chrono::milliseconds(200) || erased)
         draw();
 }
 
@@ -82,13 +89,18 @@ void Progress::draw() {
         line += ", " + QByteArray::number(rate, 'f', rate < 10 ? 1 : 0) + "/s, " +
                 duration(qint64(double(total_ - done_) / rate + 0.5)) + " left";
     }
-    line.truncate(usableColumns());
-    // Blanks cover what is left of a longer line before.
+    const qsizetype columns = usableColumns();
+    erased = false;
+    if (columns == 0)
+        return; // no room for a single character that would not wrap
+    line.truncate(columns);
+    // Blanks cover what is left of a longer line before, as far as the terminal now reaches.
     const qsizetype width = line.size();
-    if (width < shownWidth)
-        line += QByteArray(shownWidth - width, ' ');
+    const qsizetype left = std::min(shownWidth, columns);
+    if (width < left)
+        line += QByteArray(left - width, ' ');
     writeStderr('\r' + line);
-    shownWidth = width > shownWidth ? width : shownWidth;
+    shownWidth = std::max(width, left);
 }
 
 } // namespace tv::cli

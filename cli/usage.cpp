@@ -12,9 +12,9 @@ QString UsageText() {
         "                           [OPTION...]\n"
         "       trelvane-cli check [--json] [OPTION...]\n"
         "       trelvane-cli dump --out-dir DIR [OPTION...]\n"
-        "       trelvane-cli build DIR -o STORE [--force] [OPTION...]\n"
-        "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, --quiet, -h, "
-        "--help, --version\n");
+        "       trelvane-cli build DIR -o STORE [--force] [--strict] [--quiet]\n"
+        "OPTION, of every command but build: --program-dir DIR, --store PATH, --var NAME=VALUE,\n"
+        "        --strict, --quiet, -h, --help, --version\n");
 }
 
 QString HelpText() {
@@ -72,11 +72,13 @@ Output options:
   -o OUT, --output OUT  write the expanded or exported script into OUT
   --crlf                CR LF after every line instead of LF
 
-Options of every command:
+Options of every command but build:
   --program-dir DIR   the folder App_Dir is bound to (default: the program's own folder)
   --store PATH        the script store, opened read-only (default: Trelvane.db in the
                       program folder)
   --var NAME=VALUE    set a path variable after the defaults; NAME= removes it (repeatable)
+
+Options of every command:
   --strict            warnings are errors; a $(Name) left whose name is no path variable is
                       a warning
   --quiet             no progress line: without it, a run over every script (export --all,

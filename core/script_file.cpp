@@ -94,9 +94,8 @@ std::optional<QByteArray> ReadWholeFile(const QString& path, QString& reason, qi
     }
     if (info.st_size > maxBytes) {
         reason = QStringLiteral("%1 (%2 bytes; a script file may hold at most %3)")
-                     .arg(systemReason(EFBIG))
-                     .arg(qint64(info.st_size))
-                     .arg(maxBytes);
+                     .arg(systemReason(EFBIG), QString::number(qint64(info.st_size)),
+                          QString::number(maxBytes));
         return std::nullopt;
     }
     QByteArray bytes;

@@ -13,7 +13,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/trelvane-completion-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/deploy" "$tmp/docs dir"
-touch "$tmp/a.pas" "$tmp/b.pas" "$tmp/docs dir/c.pas" "$tmp/Trelvane.db"
+touch "$tmp/a.pas" "$tmp/b.pas" "$tmp/docs dir/c.pas" "$tmp/Trelvane.db" "$tmp/deploy/x:y.db"
 cd "$tmp"
 
 # shellcheck source=/dev/null
@@ -21,12 +21,21 @@ source "$script"
 [[ $(complete -p trelvane-cli) == "complete -F _trelvane_cli trelvane-cli" ]] ||
     fail "trelvane-cli is not completed by _trelvane_cli: $(complete -p trelvane-cli 2>&1)"
 
-# Completes the command line whose words are the arguments, the cursor at the end of the last;
-# prints what it offers, sorted, one line.
+# Completes the command line whose words are the arguments, as readline splits it, the cursor at
+# the end of the last; prints what it offers, sorted, one line. Readline makes a word of each
+# "=" and ":" inside a word: on the line they touch the words beside them.
 offered() {
     COMP_WORDS=("$@")
     COMP_CWORD=$(($# - 1))
-    COMP_LINE="$*"
+    COMP_LINE=
+    local word previous=
+    for word in "$@"; do
+        if [[ -n $COMP_LINE && ! $word =~ ^[=:]+$ && ! $previous =~ ^[=:]+$ ]]; then
+            COMP_LINE+=" "
+        fi
+        COMP_LINE+=$word
+        previous=$word
+    done
     COMP_POINT=${#COMP_LINE}
     COMPREPLY=()
     _trelvane_cli trelvane-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
@@ -76,10 +85,25 @@ expect "--force" trelvane-cli build --f
 expect "deploy docs dir" trelvane-cli build ""
 expect "--keep-going" trelvane-cli export --all --k
 expect "" trelvane-cli expand -- -
+# Values before the command, as readline splits them at "=" and ":".
+expect "list" trelvane-cli --store Trelvane.db li
+expect "list" trelvane-cli --var A = b li
+expect "build check dump expand export list" trelvane-cli --var A = b ""
+expect "build check dump expand export list" trelvane-cli --program-dir deploy --var A = b ""
+expect "Trelvane.db a.pas b.pas deploy docs dir" trelvane-cli --var A = b --store ""
+expect "--json" trelvane-cli --var A = b = c check --j
+expect "--json" trelvane-cli list --var A = b --j
+expect "y.db" trelvane-cli --store deploy/x : y
+expect "y.db" trelvane-cli --store = deploy/x : y
+expect "list" trelvane-cli --store deploy/x : y.db li
+# Build takes none of the options of the store and the path variables.
+expect "--strict" trelvane-cli build --st
+expect "" trelvane-cli build deploy --pro
+expect "" trelvane-cli build --var
 
 # Each command's options, and the commands themselves, against --help: its usage lines name
 # every command with its options ("trelvane-cli <command> ..." and the indented lines that go
-# on), and "OPTION:" the options of every command.
+# on), those with "[OPTION...]" also the options that the "OPTION" lines at the end name.
 # The options section's "-o OUT, --output OUT" names two spellings of one option.
 "$cli" --help >"$tmp/help.txt"
 awk '/^$/ { exit } { print }' "$tmp/help.txt" >"$tmp/usage.txt"
@@ -98,27 +122,30 @@ spelled() { # the options read on standard input, and their other spellings
 }
 options_in() { grep -oE '(^|[^[:alnum:]_-])--?[[:alpha:]][[:alnum:]-]*' | sed -E 's/^[^-]*//'; }
 sorted() { tr ' ' '\n' | sed '/^$/d' | LC_ALL=C sort -u | paste -sd ' '; }
-every=$(grep '^OPTION:' "$tmp/usage.txt" | options_in | spelled | sorted)
-[ -n "$every" ] || fail "no OPTION: line in the usage of --help"
+every=$(sed -n '/^OPTION/,$p' "$tmp/usage.txt" | options_in | spelled | sorted)
+[ -n "$every" ] || fail "no OPTION line in the usage of --help"
 [ "$(offered trelvane-cli -)" = "$every" ] ||
     fail "before a command: '$(offered trelvane-cli -)', --help lists '$every'"
 commands=()
 command=
 while IFS= read -r line; do
-    if [[ $line =~ trelvane-cli\ ([a-z]+) ]]; then
+    if [[ $line == OPTION* ]]; then
+        command=
+    elif [[ $line =~ trelvane-cli\ ([a-z]+) ]]; then
         command=${BASH_REMATCH[1]}
         commands+=("$command")
-    elif [[ $line == OPTION:* ]]; then
-        command=
     fi
-    [ -n "$command" ] && options_in <<<"$line" >>"$tmp/options-$command" || true
+    [ -n "$command" ] || continue
+    options_in <<<"$line" >>"$tmp/options-$command" || true
+    [[ $line != *"[OPTION...]"* ]] || touch "$tmp/every-$command"
 done <"$tmp/usage.txt"
 [ "${#commands[@]}" -ge 3 ] || fail "found only ${#commands[@]} commands in --help"
 want=$(printf '%s\n' "${commands[@]}" | sorted)
 [ "$(offered trelvane-cli "")" = "$want" ] ||
     fail "commands offered: '$(offered trelvane-cli "")', --help lists '$want'"
 for command in "${commands[@]}"; do
-    want=$( (tr ' ' '\n' <<<"$every"; spelled <"$tmp/options-$command") | sorted)
+    want=$( ([ ! -e "$tmp/every-$command" ] || tr ' ' '\n' <<<"$every"
+        spelled <"$tmp/options-$command") | sorted)
     got=$(offered trelvane-cli "$command" -)
     [ "$got" = "$want" ] || fail "$command: offers '$got', --help lists '$want'"
 done

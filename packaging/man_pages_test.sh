@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The manual pages as the build made them: each renders with no warning from groff, and
-# trelvane-cli's names every option that trelvane-cli --help lists.
+# trelvane-cli's names every option that trelvane-cli --help lists, keeps the usage lines out of
+# its DESCRIPTION, shows every command in its SYNOPSIS and EXAMPLES and names in FILES what the
+# commands that write files write.
 #   man_pages_test.sh CLI MAN_DIR   CLI the built trelvane-cli, MAN_DIR the folder of the .1 files
 set -euo pipefail
 cli=$1
@@ -36,4 +38,23 @@ for option in "${options[@]}"; do
         missing+=("$option")
 done
 [ "${#missing[@]}" -eq 0 ] || fail "trelvane-cli.1 does not name ${missing[*]}"
-echo "manual pages render cleanly; trelvane-cli.1 names all ${#options[@]} options of --help"
+
+# Each rendered section of trelvane-cli.1 into a file of its own, named after it.
+awk -v dir="$tmp" '/^[A-Z][A-Z ]*$/ { file = dir "/section-" $0; printf "" > file; next }
+    file { print > file }' "$tmp/trelvane-cli.txt"
+for name in SYNOPSIS DESCRIPTION FILES EXAMPLES; do
+    [ -s "$tmp/section-$name" ] || fail "trelvane-cli.1 renders with no $name section"
+done
+! grep -q OPTION "$tmp/section-DESCRIPTION" ||
+    fail "trelvane-cli.1's DESCRIPTION holds the usage's OPTION lines"
+for command in expand list export check dump build; do
+    grep -q "trelvane-cli $command" "$tmp/section-SYNOPSIS" ||
+        fail "trelvane-cli.1's SYNOPSIS lacks $command"
+    grep -q "trelvane-cli $command" "$tmp/section-EXAMPLES" ||
+        fail "trelvane-cli.1 has no example of $command"
+done
+for command in export dump build; do # the commands that write files
+    grep -qw "$command" "$tmp/section-FILES" || fail "trelvane-cli.1's FILES does not name $command"
+done
+echo "manual pages render cleanly; trelvane-cli.1 names all ${#options[@]} options of --help," \
+    "every command in its synopsis and examples"

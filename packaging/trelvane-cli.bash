@@ -6,17 +6,18 @@
 
 # One line per command: its name, then its options. An option that takes a value names its
 # kind after a colon: file, dir, or word (anything, nothing to offer). "@file" ("@dir") means the
-# command takes files (a folder) as arguments.
+# command takes files (a folder) as arguments; "+options" that it takes the options of every
+# command but build too.
 _trelvane_cli_commands=(
-    "expand  -o:file --output:file --crlf @file"
-    "list    --json"
-    "export  --id:word --mnemocode:word --all --out-dir:dir --dry-run --deep --keep-going --json -o:file --output:file --crlf"
-    "check   --json"
-    "dump    --out-dir:dir"
-    "build   -o:file --output:file --force @dir"
+    "expand  -o:file --output:file --crlf @file +options"
+    "list    --json +options"
+    "export  --id:word --mnemocode:word --all --out-dir:dir --dry-run --deep --keep-going --json -o:file --output:file --crlf +options"
+    "check   --json +options"
+    "dump    --out-dir:dir +options"
+    "build   -o:file --output:file --force --strict --quiet @dir"
 )
-# The options of every command, and the only ones before the command.
-_trelvane_cli_common="--program-dir:dir --store:file --var:word --strict --quiet -h --help --version"
+# The options of every command but build, and the only ones before the command.
+_trelvane_cli_options="--program-dir:dir --store:file --var:word --strict --quiet -h --help --version"
 
 # Sets COMPREPLY to the files (kind file) or folders (kind dir) whose names start with $2.
 _trelvane_cli_paths() {
@@ -31,7 +32,7 @@ _trelvane_cli_paths() {
     return 0
 }
 
-# The kind of value the option $1 takes among the specs $2 (file, dir or word); fails when it
+# The kind of value the option $1 takes among the options $2 (file, dir or word); fails when it
 # takes none or is unknown.
 _trelvane_cli_value_kind() {
     local item
@@ -44,31 +45,48 @@ _trelvane_cli_value_kind() {
     return 1
 }
 
-_trelvane_cli() {
-    local cword=$COMP_CWORD cur=${COMP_WORDS[COMP_CWORD]} last value_of=
-    # Readline splits "--name=value" at the "=" into "--name", "=" and "value".
-    if [[ $cur == = ]]; then
-        cur=
-        value_of=${COMP_WORDS[cword - 1]}
-        last=$((cword - 2))
-    elif ((cword >= 2)) && [[ ${COMP_WORDS[cword - 1]} == = ]]; then
-        value_of=${COMP_WORDS[cword - 2]}
-        last=$((cword - 3))
-    else
-        last=$((cword - 1))
-    fi
+# The words of the line up to the current one as the program gets them, into words and cword:
+# readline also splits a word at "=" and ":" (they are in COMP_WORDBREAKS), so "--var A=b" or a
+# path with a colon would be taken for several words; pieces that touch on the line are joined
+# again. trimmed: how much of the current word stands before the piece that readline replaces
+# with what is offered (nothing of a piece that is only "=" or ":").
+_trelvane_cli_words() {
+    words=()
+    cword=-1
+    local i piece rest blanks at=0
+    for ((i = 0; i <= COMP_CWORD; i++)); do
+        piece=${COMP_WORDS[i]}
+        rest=${COMP_LINE:at}
+        blanks=${rest%%[![:space:]]*}
+        at=$((at + ${#blanks}))
+        if ((i > 0 && ${#blanks} == 0)); then
+            words[cword]+=$piece
+        else
+            words+=("$piece")
+            cword=$((cword + 1))
+        fi
+        at=$((at + ${#piece}))
+    done
+    piece=${COMP_WORDS[COMP_CWORD]}
+    [[ $piece =~ ^[=:]+$ ]] && piece=
+    trimmed=$((${#words[cword]} - ${#piece}))
+}
 
-    # The command, the options it takes, its operands' kind, whether "--" has ended the options.
-    local command= options=$_trelvane_cli_common operands= ended=0 i word entry item
-    for ((i = 1; i <= last; i++)); do
-        word=${COMP_WORDS[i]}
+_trelvane_cli() {
+    local words cword trimmed
+    _trelvane_cli_words
+
+    # The command, the options it takes, its operands' kind, whether "--" has ended the options,
+    # and the option whose value is being completed.
+    local command= options=$_trelvane_cli_options operands= ended=0 value_of= i word entry item
+    for ((i = 1; i < cword; i++)); do
+        word=${words[i]}
         if ((ended == 0)) && [[ $word == -- ]]; then
             ended=1
         elif ((ended == 0)) && [[ $word == -?* ]]; then
-            if [[ ${COMP_WORDS[i + 1]} == = ]]; then
-                ((i += 2)) # "=" and the value
-            elif _trelvane_cli_value_kind "$word" "$options" >/dev/null; then
-                if ((i == last)); then
+            [[ $word == --*=* ]] && continue # "--name=value"
+            if _trelvane_cli_value_kind "$word" "$options" >/dev/null; then
+                if ((i + 1 == cword)); then
                     value_of=$word
                 else
                     ((i++))
@@ -78,16 +96,24 @@ _trelvane_cli() {
             command=$word
             for entry in "${_trelvane_cli_commands[@]}"; do
                 [[ ${entry%% *} == "$command" ]] || continue
+                [[ " $entry " == *" +options "* ]] || options=
                 for item in ${entry#* }; do
                     if [[ $item == @* ]]; then
                         operands=${item#@}
-                    else
+                    elif [[ $item != +options ]]; then
                         options+=" $item"
                     fi
                 done
             done
         fi
     done
+
+    local cur=${words[cword]} prefix=
+    if [[ -z $value_of ]] && ((ended == 0)) && [[ $cur == --*=* ]]; then
+        value_of=${cur%%=*}
+        prefix=$value_of=
+        cur=${cur#*=}
+    fi
 
     COMPREPLY=()
     if [[ -n $value_of ]]; then
@@ -109,6 +135,11 @@ _trelvane_cli() {
     elif [[ -n $operands ]]; then
         _trelvane_cli_paths "$operands" "$cur"
     fi
+    # What is offered replaces readline's own piece of the word alone.
+    for i in "${!COMPREPLY[@]}"; do
+        item=$prefix${COMPREPLY[i]}
+        COMPREPLY[i]=${item:trimmed}
+    done
     return 0
 }
 

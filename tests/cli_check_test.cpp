@@ -236,3 +236,65 @@ TEST(CliCheck, KeysFilledBySqliteLower) {
     };
     runCheckCases(cases);
 }
+
+namespace {
+
+// Libraries C0, C1, ... C<n-1>, each naming the next in its uses section; the last names C0
+// when the chain is closed, else nothing.
+QString chain(int n, bool closed) {
+    return QStringLiteral(
+               "INSERT INTO fs_scripts (npp, mnemocode, its_lib, id, fs_script, mnemocode_lc) "
+               "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i + 1 < %1) "
+               "SELECT i, 'C' || i, 1, i + 1, CASE WHEN i + 1 < %1 OR %2 THEN 'uses' || "
+               "char(10) || '  ''${C' || ((i + 1) % %1) || '}'';' ELSE 'x' END, 'c' || i "
+               "FROM k;")
+        .arg(QString::number(n), QString::number(closed ? 1 : 0));
+}
+
+QByteArray closedChainFinding(int n) {
+    QByteArray names;
+    for (int i = 0; i < n; ++i)
+        names += "C" + QByteArray::number(i) + " -> ";
+    return "C0#1:2: warning: ${C1}: libraries reach each other: " + names + "C0 [cycle]\n";
+}
+
+} // namespace
+
+// One finding for each group of libraries that reach each other, from its first library in the
+// table along the shortest way back to it; chains without a cycle have none, however long.
+TEST(CliCheck, OneCycleForEachGroup) {
+    const int longChain = 100000;
+    const std::vector<CheckCase> cases = {
+        {"a library that names itself", row("1, 'S', 1, 1, " + uses({"S"}) + ", 's'"), 0,
+         "S#1:3: warning: ${S}: libraries reach each other: S -> S [cycle]\n",
+         "0 error(s), 1 warning(s) in 1 row(s)"},
+        {"two libraries naming each other",
+         row("1, 'A', 1, 1, " + uses({"B"}) + ", 'a'") +
+             row("2, 'B', 1, 2, " + uses({"A"}) + ", 'b'"),
+         0, "A#1:3: warning: ${B}: libraries reach each other: A -> B -> A [cycle]\n",
+         "0 error(s), 1 warning(s) in 2 row(s)"},
+        {"A -> B -> C -> D -> A with A and B, C and D naming each other: one group",
+         row("1, 'A', 1, 1, " + uses({"B"}) + ", 'a'") +
+             row("2, 'B', 1, 2, " + uses({"C", "A"}) + ", 'b'") +
+             row("3, 'C', 1, 3, " + uses({"D"}) + ", 'c'") +
+             row("4, 'D', 1, 4, " + uses({"A", "C"}) + ", 'd'"),
+         0, "A#1:3: warning: ${B}: libraries reach each other: A -> B -> A [cycle]\n",
+         "0 error(s), 1 warning(s) in 4 row(s)"},
+        {"two separate groups, each from its first library, the shortest way back",
+         row("1, 'X', 1, 1, " + uses({"Y"}) + ", 'x'") +
+             row("2, 'P', 1, 2, " + uses({"Q", "R"}) + ", 'p'") +
+             row("3, 'Y', 1, 3, " + uses({"Z"}) + ", 'y'") +
+             row("4, 'Q', 1, 4, " + uses({"R"}) + ", 'q'") +
+             row("5, 'R', 1, 5, " + uses({"P"}) + ", 'r'") +
+             row("6, 'Z', 1, 6, " + uses({"X"}) + ", 'z'"),
+         0,
+         "X#1:3: warning: ${Y}: libraries reach each other: X -> Y -> Z -> X [cycle]\n"
+         "P#2:4: warning: ${R}: libraries reach each other: P -> R -> P [cycle]\n",
+         "0 error(s), 2 warning(s) in 6 row(s)"},
+        {"a long chain with no cycle", chain(longChain, false), 0, "",
+         "0 error(s), 0 warning(s) in 100000 row(s)"},
+        {"a long chain closing on itself", chain(longChain, true), 0, closedChainFinding(longChain),
+         "0 error(s), 1 warning(s) in 100000 row(s)"},
+    };
+    runCheckCases(cases);
+}

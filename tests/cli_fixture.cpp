@@ -60,9 +60,10 @@ QByteArray UsageLines() {
            "                           [OPTION...]\n"
            "       trelvane-cli check [--json] [OPTION...]\n"
            "       trelvane-cli dump --out-dir DIR [OPTION...]\n"
-           "       trelvane-cli build DIR -o STORE [--force] [OPTION...]\n"
-           "OPTION: --program-dir DIR, --store PATH, --var NAME=VALUE, --strict, --quiet, -h, "
-           "--help, --version\n";
+           "       trelvane-cli build DIR -o STORE [--force] [--strict] [--quiet]\n"
+           "OPTION, of every command but build: --program-dir DIR, --store PATH, --var "
+           "NAME=VALUE,\n"
+           "        --strict, --quiet, -h, --help, --version\n";
 }
 
 void RunCliCases(const std::vector<CliCase>& cases,

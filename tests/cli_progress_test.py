@@ -3,17 +3,21 @@
 with standard error on a pseudo-terminal and on a pipe, and with --quiet. What stays on the
 terminal after a run (each carriage return going back to the line's start, as a terminal does)
 must be exactly what the run prints without a terminal, and so must what the run writes; the
-line itself must have been shown, and only where it belongs.
+line itself must have been shown, and only where it belongs. On narrow terminals nothing the
+line writes, drawn or erased, may reach the last column, where it would wrap.
 
     cli_progress_test.py CLI
 """
+import fcntl
 import os
 import pty
 import re
 import sqlite3
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import tty
 
 CLI = os.path.abspath(sys.argv[1])
@@ -36,12 +40,15 @@ def make_store(path):
     db.close()
 
 
-def run(args, work, terminal):
-    """Runs the program; returns its exit code, standard output and standard error."""
+def run(args, work, terminal, columns=None):
+    """Runs the program; returns its exit code, standard output and standard error. A terminal
+    is as many columns wide as given (the pseudo-terminal's own width otherwise)."""
     master = slave = None
     if terminal:
         master, slave = pty.openpty()
         tty.setraw(slave)  # the bytes as written, no CR added before each LF
+        if columns is not None:
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
     proc = subprocess.Popen([CLI] + args, cwd=work, stdin=subprocess.DEVNULL,
                             stdout=subprocess.PIPE,
                             stderr=slave if terminal else subprocess.PIPE)
@@ -80,6 +87,16 @@ def screen(raw):
     if "".join(line).strip():
         lines.append("".join(line).rstrip())
     return lines
+
+
+def line_writes(raw):
+    """What the progress line wrote: the stretches between carriage returns, less the ends of
+    the lines that a line feed closes, which are the messages."""
+    lines = raw.decode("utf-8").split("\n")
+    writes = []
+    for line in lines[:-1]:
+        writes += line.split("\r")[:-1]
+    return writes + lines[-1].split("\r")
 
 
 def files_in(folder):
@@ -172,6 +189,26 @@ def main():
                 if left != pipe_left:
                     failures.append("%s: left %r, without a terminal %r"
                                     % (name, left, pipe_left))
+            # Narrow terminals: each write of the line within the columns less one; none at all
+            # on a terminal of one column.
+            for columns in (1, 2, 12, 30):
+                name = "%s, terminal of %d column(s)" % (command, columns)
+                tag = re.sub(r"\W+", "_", name)
+                code, out, err = run(args(tag), work, True, columns)
+                if (code, out) != (pipe_code, pipe_out):
+                    failures.append("%s: exit %d, output %r; without a terminal %d, %r"
+                                    % (name, code, out, pipe_code, pipe_out))
+                if screen(err) != screen(pipe_err):
+                    failures.append("%s: the terminal shows %r, without one %r"
+                                    % (name, screen(err), screen(pipe_err)))
+                wide = [w for w in line_writes(err) if len(w) > columns - 1]
+                if wide:
+                    failures.append("%s: the line wrote %r" % (name, wide))
+                if columns == 1 and err != pipe_err:
+                    failures.append("%s: standard error %r, without a terminal %r"
+                                    % (name, err, pipe_err))
+                if columns > 1 and "\r" not in err.decode("utf-8"):
+                    failures.append("%s: no progress line: %r" % (name, err))
         # A run over one script, and commands that read no rows one by one, show no line.
         for args in (["export", "--id", "3"] + common, ["list"] + common,
                      ["expand", "-"] + common):
@@ -187,7 +224,8 @@ def main():
         print("FAIL: " + f, file=sys.stderr)
     if failures:
         return 1
-    print("progress line: shown on a terminal only, erased without a trace, silenced by --quiet")
+    print("progress line: shown on a terminal only, erased without a trace, silenced by --quiet, "
+          "within a narrow terminal's columns")
     return 0
 
 

@@ -6,6 +6,7 @@ trelvane_add_test(NAME cli_tests LIBS store SOURCES
     cli_export_test.cpp
     cli_hostile_test.cpp
     cli_check_test.cpp
+    cli_placeholder_test.cpp
     cli_dump_build_test.cpp
 )
 target_compile_definitions(cli_tests PRIVATE
