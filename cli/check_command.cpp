@@ -14,7 +14,7 @@
 #include "core/error_text.h"
 #include "core/mnemo.h"
 #include "core/strings.h"
-#include "core/uses_references.h"
+#include "core/uses_scanner.h"
 #include "core/utf8.h"
 #include "store/script_rows.h"
 #include "store/script_table.h"
@@ -68,37 +68,6 @@ QString valueText(const StoredValue& v) {
 QString textOf(const StoredValue& v) {
     return v.cls == StoredValue::Class::Text ? QString::fromUtf8(v.bytes) : QString();
 }
-
-// Every reference of a script's first uses section, with its line, exactly as the parse meets
-// them: read from the script's bytes where they tell it alone; otherwise the walk itself runs
-// over the text as the window's pane hands it on, with a source that finds no library and writes
-// nothing, so that it records every reference it resolves.
-class ReferenceLister : public LibrarySource {
-public:
-    ReferenceLister() { vars_.assign(EnvVars_Defaults()); }
-
-    std::vector<UsesReference> references(QByteArrayView utf8) {
-        if (std::optional<std::vector<UsesReference>> read = FirstUsesReferences(utf8))
-            return *std::move(read);
-        LineList text;
-        text.setText(StripLineEnds(QString::fromUtf8(utf8), u"\r\n"));
-        WalkResult walk;
-        tarvBase_Main_Script_Mnemo_Prepare(this, &text, &vars_, &walk);
-        std::vector<UsesReference> references;
-        for (UnresolvedReference& ref : walk.unresolved)
-            references.push_back({ref.line, std::move(ref.mnemocode)});
-        return references;
-    }
-
-    QString loadLibrary(const QString&) override { return QString(); }
-    bool libraryFolderReady(const QString&) override { return true; }
-    std::optional<SavedFile> saveLibrary(const QString&, const LineList&) override {
-        return std::nullopt;
-    }
-
-private:
-    LineList vars_;
-};
 
 // The rows the library lookup finds under one key, the first of them (in the table's order, the
 // row the lookup takes) with what it needs.
@@ -244,7 +213,7 @@ private:
         // A hidden row is parsed only when the lookup takes it for a library.
         std::vector<UsesReference> references;
         if (!hidden || row.library)
-            references = lister_.references(row.values[4].bytes);
+            references = ScanUsesSection(QByteArrayView(row.values[4].bytes)).references;
         if (row.library)
             noteLibrary(row, references);
         if (!references.empty())
@@ -441,7 +410,6 @@ private:
     QString storePath_;
     bool storeFailed_ = false;
     qsizetype rows_ = 0;
-    ReferenceLister lister_;
     std::vector<Library> libraries_;
     QHash<QByteArray, qsizetype> byKey_;
     QHash<QByteArray, StoredValue> misKeyed_; // the key it should have -> the library's id

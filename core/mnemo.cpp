@@ -36,18 +36,6 @@ QString UnresolvedText(UnresolvedWhy why) {
     return QStringLiteral("refused file name");
 }
 
-QString Mnemo_Extract(QString Sx) {
-    Sx = Trim(Sx);
-    const qsizetype p = Pos(QStringLiteral("${"), Sx);
-    if (p == 0)
-        return QString();
-    Sx = Trim(Delete_start_String(Sx, p + 1));
-    const qsizetype q = Pos(QStringLiteral("}"), Sx);
-    if (q == 0)
-        return QString();
-    return Trim(Delete_end_String(Sx, q));
-}
-
 bool IsPlainFileName(const QString& sMnemo) {
     if (sMnemo == u"." || sMnemo == u"..")
         return false;
@@ -72,57 +60,22 @@ UsesWalk::UsesWalk(LineList* scrText, QString sDir, WalkResult* result, QString 
 }
 
 QString UsesWalk::next() {
-    while (++i_ < scrText_->count()) {
-        Sx_ = Trim(scrText_->get(i_));
-        if (inUses_ && !Sx_.isEmpty()) {
-            sMnemo_ = Mnemo_Extract(Sx_);
-            if (!sMnemo_.isEmpty())
-                return sMnemo_; // settle() finishes the line
+    while (!scanner_.ended() && scanner_.lines() < scrText_->count()) {
+        const std::optional<UsesReference> reference =
+            scanner_.read(scrText_->get(scanner_.lines()));
+        if (scanner_.ended() && result_)
+            result_->sectionEnd = scanner_.lines();
+        if (reference) {
+            i_ = reference->line - 1;
+            sMnemo_ = reference->mnemocode;
+            return sMnemo_; // settle() rewrites it
         }
-        endOfLine();
     }
     return QString();
 }
 
-bool OpensUsesSection(QStringView Sx) {
-    return SameText(Sx, u"USES");
-}
-
-bool ClosesUsesSection(QStringView Sx) {
-    return !Sx.isEmpty() && Sx.back() == u';';
-}
-
-// The walk judges a line holding a reference by its text as stored, blanks and all, once the
-// reference is rewritten, and any other line by its trimmed text. A rewrite turns "${m}" into
-// "m.pas" inside the line: the line never becomes "uses" alone (it holds ".pas"), and keeps its
-// last unit unless that was the "}" of a reference, which is no ";" either way. So the stored
-// text tells where the section ends.
 qsizetype UsesSectionEnd(QStringView text) {
-    bool inUses = false;
-    for (qsizetype start = 0; start < text.size();) {
-        qsizetype next = 0;
-        const qsizetype end = LineList::lineEnd(text, start, &next);
-        const QStringView stored = text.sliced(start, end - start);
-        QStringView Sx = TrimView(stored);
-        if (inUses && Sx.contains(u"${") && !Mnemo_Extract(Sx.toString()).isEmpty())
-            Sx = stored;
-        if (OpensUsesSection(Sx))
-            inUses = true;
-        if (inUses && ClosesUsesSection(Sx))
-            return next;
-        start = next;
-    }
-    return -1;
-}
-
-void UsesWalk::endOfLine() {
-    if (OpensUsesSection(Sx_))
-        inUses_ = true;
-    if (inUses_ && ClosesUsesSection(Sx_)) {
-        if (result_)
-            result_->sectionEnd = i_ + 1;
-        i_ = scrText_->count(); // the section ends here; no later line is read
-    }
+    return ScanUsesSection(text).end;
 }
 
 void UsesWalk::settle(LibrarySource* Q, const LibraryScript& lib) {
@@ -143,14 +96,13 @@ void UsesWalk::settle(LibrarySource* Q, const LibraryScript& lib) {
         result_->unresolved.push_back({script_, line, sMnemo_, why});
     }
     const QString stored = scrText_->get(i_);
-    Sx_ = Replace_In_String(stored, QStringLiteral("${") + sMnemo_ + u'}',
-                            sMnemo_ + QStringLiteral(".pas"), true);
-    if (Sx_ == stored && result_)
+    const QString rewritten = Replace_In_String(stored, QStringLiteral("${") + sMnemo_ + u'}',
+                                                sMnemo_ + QStringLiteral(".pas"), true);
+    if (rewritten == stored && result_)
         result_->warnings.push_back(
             {script_, line, sMnemo_,
              QStringLiteral("reference kept as written (blanks inside its braces)")});
-    scrText_->put(i_, Sx_);
-    endOfLine();
+    scrText_->put(i_, rewritten);
 }
 
 bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,

@@ -4,6 +4,7 @@
 // references as ${mnemocode} and rewrites each reference to the library file's name.
 
 #include "core/line_list.h"
+#include "core/uses_scanner.h"
 
 #include <QString>
 #include <optional>
@@ -88,20 +89,11 @@ struct WalkResult {
 // "no such library", "blank library" or "refused file name".
 QString UnresolvedText(UnresolvedWhy why);
 
-// The trimmed text between the first "${" of Sx and the first "}" after it; else empty.
-QString Mnemo_Extract(QString Sx);
-
 // True when a mnemocode can name a file inside the library directory and nowhere else.
 bool IsPlainFileName(const QString& sMnemo);
 
-// The walk's two rules for a line, on its trimmed (or rewritten) text: "uses" alone opens the
-// section (letter case aside), and, once it is open, a line ending in ";" closes it.
-bool OpensUsesSection(QStringView Sx);
-bool ClosesUsesSection(QStringView Sx);
-
-// Where the text after the line on which a walk ends the section starts, read from the text as
-// it stands (rewriting a reference never changes either rule's answer for its line); -1 when the
-// section never ends. The walk reads nothing after it.
+// Where the text after the line on which a walk ends the section starts; -1 when the section
+// never ends. The walk reads nothing after it.
 qsizetype UsesSectionEnd(QStringView text);
 
 // One walk over the first uses section of a script, a reference at a time: next() finds the
@@ -121,16 +113,12 @@ public:
     void settle(LibrarySource* Q, const LibraryScript& lib);
 
 private:
-    // The section's end and start after line i_, whose trimmed (or rewritten) text is Sx_.
-    void endOfLine();
-
     LineList* scrText_;
     QString sDir_;
     WalkResult* result_;
     QString script_;
-    qsizetype i_ = -1;
-    bool inUses_ = false;
-    QString Sx_;
+    UsesScanner scanner_;
+    qsizetype i_ = -1; // the line of the reference at hand
     QString sMnemo_;
 };
 

@@ -1,10 +1,11 @@
-// The references read from a script's bytes against the walk itself over the decoded text, as
-// a pane holds it, with no library found.
+// The one scanner of the uses section over both kinds of line: a script's bytes, its decoded
+// text as a pane holds it, and the walk itself over those lines with no library found, all
+// against the same table.
 
 #include "core/env_vars.h"
 #include "core/mnemo.h"
 #include "core/strings.h"
-#include "core/uses_references.h"
+#include "core/uses_scanner.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,20 @@ QStringList described(const std::vector<UsesReference>& references) {
     return out;
 }
 
-QStringList walked(const QByteArray& utf8) {
+// The lines of the decoded text as a pane hands them on.
+QStringList paneLines(const QByteArray& utf8) {
     QStringList lines = LineList::split(QString::fromUtf8(utf8));
     for (QString& line : lines)
         line = TrimRight(line);
+    return lines;
+}
+
+QStringList scannedText(const QByteArray& utf8) {
+    return described(ScanUsesSection(paneLines(utf8).join(u'\n')).references);
+}
+
+QStringList walked(const QByteArray& utf8) {
+    const QStringList lines = paneLines(utf8);
     LineList text;
     text.assign(lines);
     LineList vars;
@@ -85,24 +96,34 @@ TEST(UsesReferences, AsTheWalkMeetsThem) {
          QByteArray("uses\r\n\0'${\xD0\x9E\xD1\x82\xD1\x87\xD1\x91\xD1\x82}',\r\n'${B}';", 30),
          {"2:\u041E\u0442\u0447\u0451\u0442", "3:B"}},
         {"bytes that are no UTF-8 after the section", "uses\r\n'${A}';\r\n\xFF\xFE", {"2:A"}},
+        {"a byte-order mark at the start", "\xEF\xBB\xBFuses\r\n'${A}';", {"2:A"}},
+        {"a byte that is no UTF-8 in a name", "uses\r\n'${A\xFF}';", {"2:A\uFFFD"}},
+        {"a byte that is no UTF-8 after the keyword", "uses\xC3\r\n'${A}';", {}},
+        {"a sequence cut short by a line break",
+         "uses\r\n'${\xD0}',\r\n'${\xD0\x9E}';",
+         {"2:\uFFFD", "3:\u041E"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto read = FirstUsesReferences(c.utf8);
-        ASSERT_TRUE(read.has_value());
-        EXPECT_EQ(described(*read), c.expected);
+        EXPECT_EQ(described(ScanUsesSection(QByteArrayView(c.utf8)).references), c.expected);
+        EXPECT_EQ(scannedText(c.utf8), c.expected);
         EXPECT_EQ(walked(c.utf8), c.expected);
     }
 }
 
-// Where the decoded text could differ from its bytes, the walk over it must tell.
-TEST(UsesReferences, LeavesTheDecodedTextToTheWalk) {
-    for (const QByteArray& utf8 :
-         {QByteArray("\xEF\xBB\xBFuses\r\n'${A}';"), QByteArray("uses\r\n'${A\xFF}';"),
-          QByteArray("uses\xC3\r\n'${A}';")}) {
-        SCOPED_TRACE(utf8.toStdString());
-        EXPECT_FALSE(FirstUsesReferences(utf8).has_value());
-    }
+// Where the section ends, in the units of each kind of line, and where a reference stands.
+TEST(UsesReferences, SectionEndAndColumns) {
+    const QByteArray utf8 = "uses \r\n  'Отч${A}',\r\n  '${B}';\r\nbegin";
+    const UsesSection bytes = ScanUsesSection(QByteArrayView(utf8));
+    const UsesSection text = ScanUsesSection(QString::fromUtf8(utf8));
+    EXPECT_EQ(bytes.end, utf8.indexOf("begin"));
+    EXPECT_EQ(text.end, QString::fromUtf8(utf8).indexOf(u"begin"));
+    ASSERT_EQ(bytes.references.size(), 2u);
+    ASSERT_EQ(text.references.size(), 2u);
+    EXPECT_EQ(bytes.references[0].column, 9); // three two-byte letters
+    EXPECT_EQ(text.references[0].column, 6);
+    EXPECT_EQ(text.references[1].column, 3);
+    EXPECT_EQ(ScanUsesSection(u"uses\n'${A}',").end, -1);
 }
 
 } // namespace
