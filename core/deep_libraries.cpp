@@ -74,10 +74,8 @@ LibraryScript DeepLibraries::resolve(const QString& sMnemo, LibraryScript lib) {
 }
 
 void DeepLibraries::settle(Open& library, const LibraryScript& lib) {
-    const size_t before = record_ ? record_->files.size() : 0;
-    library.walk->settle(this, lib);
-    if (record_ && record_->files.size() > before)
-        library.direct.push_back(record_->files.back());
+    if (std::optional<WrittenFile> written = library.walk->settle(this, lib))
+        library.direct.push_back(*std::move(written));
 }
 
 void DeepLibraries::open(const QString& sMnemo, LibraryScript lib) {
@@ -139,15 +137,7 @@ bool DeepLibraries::libraryFolderReady(const QString& sDir) {
 std::optional<SavedFile> DeepLibraries::saveLibrary(const QString& path, const LineList& lines) {
     if (openPaths_.contains(path))
         return std::nullopt; // written once its own section is resolved
-    if (const auto it = written_.constFind(path); it != written_.constEnd()) {
-        if (listed(path))
-            return std::nullopt; // this script's record names it already
-        return SavedFile{*it, true};
-    }
-    std::optional<SavedFile> saved = base_.saveLibrary(path, lines);
-    if (saved)
-        written_.insert(path, saved->bytes);
-    return saved;
+    return base_.saveLibrary(path, lines);
 }
 
 } // namespace tv

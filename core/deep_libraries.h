@@ -74,7 +74,6 @@ private:
     QHash<QString, size_t> openKeys_; // key -> index in open_
     QSet<QString> openPaths_;
     QHash<QString, Resolved> resolved_; // by lower-cased mnemocode
-    QHash<QString, qint64> written_;    // paths written in this run, and their size
 };
 
 } // namespace tv

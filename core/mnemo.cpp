@@ -78,17 +78,19 @@ qsizetype UsesSectionEnd(QStringView text) {
     return ScanUsesSection(text).end;
 }
 
-void UsesWalk::settle(LibrarySource* Q, const LibraryScript& lib) {
+std::optional<WrittenFile> UsesWalk::settle(LibrarySource* Q, const LibraryScript& lib) {
     const qsizetype line = i_ + 1;
     if (result_ && !lib.warning.isEmpty())
         result_->warnings.push_back({script_, line, sMnemo_, lib.warning});
     LineList ListScr;
     ListScr.setText(lib.text);
+    std::optional<WrittenFile> written;
     if (ListScr.count() > 0 && IsPlainFileName(sMnemo_)) {
         const QString path = sDir_ + sMnemo_ + QStringLiteral(".pas");
-        const std::optional<SavedFile> saved = Q->saveLibrary(path, ListScr);
-        if (result_ && saved)
-            result_->files.push_back({path, saved->bytes, lib.id, sMnemo_, saved->earlier});
+        if (const std::optional<SavedFile> saved = Q->saveLibrary(path, ListScr))
+            written = WrittenFile{path, saved->bytes, lib.id, sMnemo_, saved->earlier};
+        if (result_ && written)
+            result_->files.push_back(*written);
     } else if (result_) {
         const UnresolvedWhy why = !lib.found             ? UnresolvedWhy::NoSuchLibrary
                                   : ListScr.count() == 0 ? UnresolvedWhy::BlankLibrary
@@ -103,6 +105,7 @@ void UsesWalk::settle(LibrarySource* Q, const LibraryScript& lib) {
             {script_, line, sMnemo_,
              QStringLiteral("reference kept as written (blanks inside its braces)")});
     scrText_->put(i_, rewritten);
+    return written;
 }
 
 bool tarvBase_Main_Script_Mnemo_Prepare(LibrarySource* Q, LineList* scrText,

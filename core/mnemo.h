@@ -109,8 +109,9 @@ public:
     // The mnemocode of the next reference; empty once the section has ended.
     QString next();
     // Writes lib (the lookup of the reference next() gave) through Q unless it is blank or its
-    // name is refused, records it, and rewrites the reference to the file's name.
-    void settle(LibrarySource* Q, const LibraryScript& lib);
+    // name is refused, records it, and rewrites the reference to the file's name. The file
+    // written, if one was.
+    std::optional<WrittenFile> settle(LibrarySource* Q, const LibraryScript& lib);
 
 private:
     LineList* scrText_;

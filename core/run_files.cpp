@@ -23,16 +23,14 @@ QString clashText(RunFiles::Role role, const QString& name, const QString& path)
         .arg(name, name, path);
 }
 
-// A 128-bit digest as a key.
-std::pair<quint64, quint64> keyOfDigest(QByteArrayView digest) {
-    std::pair<quint64, quint64> key;
-    std::memcpy(&key.first, digest.data(), 8);
-    std::memcpy(&key.second, digest.data() + 8, 8);
-    return key;
-}
-
+// A library is written again with the same bytes by every script that names it: its bytes'
+// digest tells, without keeping them.
 std::pair<quint64, quint64> digestOf(QByteArrayView bytes) {
-    return keyOfDigest(QCryptographicHash::hash(bytes, QCryptographicHash::Blake2s_128));
+    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Blake2s_128);
+    std::pair<quint64, quint64> out;
+    std::memcpy(&out.first, digest.constData(), 8);
+    std::memcpy(&out.second, digest.constData() + 8, 8);
+    return out;
 }
 
 } // namespace
@@ -45,7 +43,7 @@ SavedFile RunFiles::save(const QString& path, const QString& joined, Role role,
 SavedFile RunFiles::save(const QString& path, const JoinedText& joined, Role role,
                          const QString& name) {
     const QByteArray bytes = SaveEncoding::system().encode(joined.text, joined.utf8Tail);
-    const Key key = keyOf(path);
+    const QString key = keyOf(path);
     const auto library = libraries_.find(key);
     const bool otherRole =
         role == Role::Script ? library != libraries_.end() : scripts_.contains(key);
@@ -57,22 +55,19 @@ SavedFile RunFiles::save(const QString& path, const JoinedText& joined, Role rol
             WriteFileReplacing(path, bytes);
         return {bytes.size(), false};
     }
-    // A library is written again with the same bytes by every script that names it: only a
-    // library's bytes need a digest.
-    const Key digest = dryRun_ ? Key() : digestOf(bytes);
-    if (!dryRun_ && library != libraries_.end() && library->bytesKnown && library->bytes == digest)
+    const Digest digest = digestOf(bytes);
+    if (library != libraries_.end() && library->bytesKnown && library->bytes == digest)
         return {bytes.size(), true};
     Library& entry = libraries_[key];
     entry = {}; // a failed write leaves unknown bytes
-    if (dryRun_)
-        return {bytes.size(), false};
-    WriteFileReplacing(path, bytes);
+    if (!dryRun_)
+        WriteFileReplacing(path, bytes);
     entry = {digest, true};
     return {bytes.size(), false};
 }
 
 std::optional<RunFiles::Role> RunFiles::writtenAs(const QString& path) {
-    const Key key = keyOf(path);
+    const QString key = keyOf(path);
     if (scripts_.contains(key))
         return Role::Script;
     if (libraries_.contains(key))
@@ -80,22 +75,9 @@ std::optional<RunFiles::Role> RunFiles::writtenAs(const QString& path) {
     return std::nullopt;
 }
 
-RunFiles::Key RunFiles::keyOf(const QString& path) {
-    if (path == lastPath_)
-        return lastKey_;
+QString RunFiles::keyOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
-    const QString named = path.left(slash + 1);
-    const QString folder = resolvedFolder(named);
-    QCryptographicHash hash(QCryptographicHash::Blake2s_128);
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(folder.utf16()), folder.size() * 2));
-    const QStringView name = QStringView(path).sliced(slash + 1);
-    hash.addData(QByteArrayView(reinterpret_cast<const char*>(name.utf16()), name.size() * 2));
-    const Key key = keyOfDigest(hash.resultView());
-    if (folders_.contains(named)) { // resolved for the run: the key holds for it
-        lastPath_ = path;
-        lastKey_ = key;
-    }
-    return key;
+    return resolvedFolder(path.left(slash + 1)) + path.mid(slash + 1);
 }
 
 QString RunFiles::resolvedFolder(const QString& folder) {

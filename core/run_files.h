@@ -23,8 +23,9 @@ struct JoinedText {
 };
 
 // The files of one run, written as LineList::saveToFile writes them, or under dryRun only
-// counted. A file that this run already wrote with the same bytes is not written again: the
-// libraries that many scripts name are written once. A script's result and a library never
+// counted: the one memory of what a run wrote, so that a dry run reports what the run would.
+// A file that this run already wrote with the same bytes is not written again: the libraries
+// that many scripts name are written once. A script's result and a library never
 // share a file: the second of them to come is refused before anything is written.
 class RunFiles {
 public:
@@ -41,25 +42,22 @@ public:
     std::optional<Role> writtenAs(const QString& path);
 
 private:
-    // A file of the run by its folder (links resolved, so that two names of one file are one)
-    // and name; a 128-bit digest, so that a run of a million files keeps a few bytes for each.
-    using Key = std::pair<quint64, quint64>;
+    using Digest = std::pair<quint64, quint64>;
     struct Library {
-        Key bytes;               // digest of the bytes this run last wrote there
+        Digest bytes;            // of the bytes this run last wrote there
         bool bytesKnown = false; // false after a failed write
     };
 
-    Key keyOf(const QString& path);
+    // A file of the run by its folder with links resolved (two names of one file are one) and
+    // its name.
+    QString keyOf(const QString& path);
     // The path's folder as resolved, kept for the run; the folder as named while it is not there.
     QString resolvedFolder(const QString& folder);
 
     bool dryRun_;
     QHash<QString, QString> folders_; // folder as named -> as resolved
-    QHash<Key, Library> libraries_;
-    QSet<Key> scripts_;
-    // The last path keyed, whose folder was resolved: a file is looked up, then written.
-    QString lastPath_;
-    Key lastKey_;
+    QHash<QString, Library> libraries_;
+    QSet<QString> scripts_;
 };
 
 } // namespace tv

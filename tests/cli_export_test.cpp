@@ -111,13 +111,13 @@ TEST(CliExport, Table) {
          MainOut,
          MainWarnings + "trelvane-cli: Main:10: warning: no path variable: $(Tmp)\n",
          {{"FS/lib/lib_b.pas", libB}}},
-        {"--dry-run: nothing written, not even the library folder; what would be written",
+        {"--dry-run: nothing written, not even the library folder; what would be written, each "
+         "file once",
          {"export", "--id", "1", "--dry-run", "--program-dir", "{dir}"},
          {},
          {},
          0,
-         dryRunLine("{dir}FS/lib/Lib_A.pas", libA) + dryRunLine("{dir}FS/lib/lib_b.pas", libB) +
-             dryRunLine("{dir}FS/lib/Lib_A.pas", libA),
+         dryRunLine("{dir}FS/lib/Lib_A.pas", libA) + dryRunLine("{dir}FS/lib/lib_b.pas", libB),
          MainWarnings,
          {{"*", "Trelvane.db"}}},
         {"--deep: each library written once, its own section resolved and expanded",
@@ -209,8 +209,9 @@ TEST(CliExport, JsonRecord) {
     EXPECT_EQ(record["text"].toString().toUtf8(), Expand(MainOut, folder.path()));
     const QString lib = folder.path() + "FS/lib/";
     const QJsonArray files = record["files"].toArray();
-    ASSERT_EQ(files.size(), 3);
-    // In the order written: Lib_B while Lib_A's own section is resolved, then Lib_A.
+    ASSERT_EQ(files.size(), 4);
+    // In the order written: Lib_B while Lib_A's own section is resolved, then Lib_A; the second
+    // reference to Lib_A finds it written.
     EXPECT_EQ(files[0].toObject(), (QJsonObject{{"path", lib + "Lib_B.pas"},
                                                 {"bytes", saved("unit B;").size()},
                                                 {"library_id", 3},
@@ -219,6 +220,8 @@ TEST(CliExport, JsonRecord) {
     EXPECT_EQ(files[1].toObject()["path"].toString(), lib + "Lib_A.pas");
     EXPECT_EQ(files[1].toObject()["library_id"].toInteger(), 2);
     EXPECT_EQ(files[2].toObject()["path"].toString(), lib + "lib_b.pas");
+    EXPECT_EQ(files[3].toObject()["path"].toString(), lib + "Lib_A.pas");
+    EXPECT_TRUE(files[3].toObject()["already_written"].toBool());
     const QJsonArray unresolved = record["unresolved"].toArray();
     ASSERT_EQ(unresolved.size(), 3);
     EXPECT_EQ(unresolved[0].toObject(), (QJsonObject{{"script", "Main"},
@@ -358,4 +361,30 @@ TEST(CliExport, AllOfTheSampleStore) {
     const CliRun one =
         RunCli({"export", "--mnemocode", report, "--program-dir", folder.path()}, folder.path());
     EXPECT_TRUE(one.out.contains(("  '" + folder.path() + "FS/lib/FS_Strings.pas';\n").toUtf8()));
+}
+
+// A script naming one library twice: every mode reports the same files, the second reference
+// finding the file written, and the run writes it once.
+TEST(CliExport, EveryModeReportsTheSameFiles) {
+    const std::vector<QStringList> modes = {{}, {"--dry-run"}, {"--deep"}, {"--deep", "--dry-run"}};
+    for (const QStringList& mode : modes) {
+        SCOPED_TRACE(mode.join(u' ').toStdString());
+        TempFolder folder;
+        MakeStore(folder.file("Trelvane.db"),
+                  {{1, "Main", 0, "uses\r\n  '${L}',\r\n  '${L}';"}, {2, "L", 1, "unit L;"}});
+        const CliRun run = RunCli(
+            QStringList{"export", "--id", "1", "--json", "--program-dir", folder.path()} + mode,
+            folder.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QStringList files;
+        for (const QJsonValue& f : QJsonDocument::fromJson(run.out).object()["files"].toArray())
+            files << QStringLiteral("%1 %2 %3")
+                         .arg(f.toObject()["path"].toString().mid(folder.path().size()))
+                         .arg(f.toObject()["bytes"].toInteger())
+                         .arg(f.toObject()["already_written"].toBool() ? "written" : "new");
+        const QString bytes = QString::number(saved("unit L;").size());
+        EXPECT_EQ(files, (QStringList{"FS/lib/L.pas " + bytes + " new",
+                                      "FS/lib/L.pas " + bytes + " written"}));
+        EXPECT_EQ(Exists(folder.file("FS/lib/L.pas")), !mode.contains("--dry-run"));
+    }
 }

@@ -191,7 +191,7 @@ TEST(CliHostile, AScriptAndALibraryNeverShareAFile) {
 }
 
 // Every record names every library its script depends on, the ones an earlier script wrote
-// marked so.
+// marked so, and each reference's own file, as the run without --deep does.
 TEST(CliHostile, DeepRecordsListSharedLibraries) {
     TempFolder folder;
     MakeStore(folder.file("Trelvane.db"), {{1, "One", 0, "uses\r\n  ${A};"},
@@ -211,7 +211,7 @@ TEST(CliHostile, DeepRecordsListSharedLibraries) {
         return listed;
     };
     EXPECT_EQ(files(0), (QStringList{"B.pas", "A.pas"}));
-    EXPECT_EQ(files(1), (QStringList{"B.pas earlier", "a.pas"}));
+    EXPECT_EQ(files(1), (QStringList{"B.pas earlier", "a.pas", "B.pas earlier"}));
 }
 
 // Variables that name each other many times over stop at the documented bound, with a clear
