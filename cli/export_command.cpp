@@ -197,8 +197,10 @@ int RunExport(const Options& o) {
 
     flushes.flush();
     Output out;
-    if (o.json)
-        out.write(o.all ? JsonBytes(records) : JsonBytes(RecordJson(records.front())));
+    if (o.json && o.all)
+        WriteJson(out, records);
+    else if (o.json)
+        out.write(JsonBytes(RecordJson(records.front())));
     else if (o.dryRun)
         for (const ExportRecord& record : records)
             out.write(DryRunLines(record));

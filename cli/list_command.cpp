@@ -6,50 +6,25 @@
 #include "cli/settings.h"
 #include "store/script_rows.h"
 
-#include <QJsonDocument>
-
 namespace tv::cli {
 namespace {
 
 constexpr qsizetype ChunkBytes = 64 * 1024;
 
-// The rows go out as they are read, a chunk at a time, so nothing held grows with them. The
-// JSON array is the bytes QJsonDocument writes for the whole array, indented alike.
-class ListWriter {
+// The rows go out as they are read, a chunk at a time, so nothing held grows with them.
+class TextWriter {
 public:
-    explicit ListWriter(bool json) : json_(json) {
-        chunk_ = json_ ? QByteArray("[\n") : QByteArray("npp\tmnemocode\tits_lib\tid\n");
-    }
-
     void add(const store::ScriptListRow& row) {
-        if (!json_)
-            chunk_ += ListTextLine(row);
-        else {
-            if (rows_ > 0)
-                chunk_ += ",\n";
-            const QByteArray object =
-                QJsonDocument(ListJsonObject(row)).toJson(QJsonDocument::Indented);
-            for (const QByteArray& line : object.trimmed().split('\n'))
-                chunk_ += "    " + line + '\n';
-            chunk_.chop(1);
-        }
-        ++rows_;
+        chunk_ += ListTextLine(row);
         if (chunk_.size() >= ChunkBytes) {
             out_.write(chunk_);
             chunk_.clear();
         }
     }
-
-    void finish() {
-        if (json_)
-            chunk_ += rows_ > 0 ? "\n]\n" : "]\n";
-        out_.write(chunk_);
-    }
+    void finish() { out_.write(chunk_); }
 
 private:
-    bool json_;
-    qsizetype rows_ = 0;
-    QByteArray chunk_;
+    QByteArray chunk_ = "npp\tmnemocode\tits_lib\tid\n";
     Output out_;
 };
 
@@ -62,7 +37,15 @@ int RunList(const Options& o) {
     // One state of the store for the run, so the list is read by its sorted keys.
     const store::ScriptStore::Reading reading(store);
     store::ScriptRowReader rows(store.FDConn, store::ScriptRead::None);
-    ListWriter writer(o.json);
+    if (o.json) {
+        Output out;
+        JsonArrayWriter array(out);
+        for (store::ScriptListRow row; rows.next(row);)
+            array.add(ListJsonObject(row));
+        array.finish();
+        return 0;
+    }
+    TextWriter writer;
     for (store::ScriptListRow row; rows.next(row);)
         writer.add(row);
     writer.finish();

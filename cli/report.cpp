@@ -2,6 +2,8 @@
 
 #include "cli/console.h"
 
+#include "core/utf8.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -115,11 +117,33 @@ QByteArray JsonBytes(const QJsonObject& object) {
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-QByteArray JsonBytes(const std::vector<ExportRecord>& records) {
-    QJsonArray array;
+JsonArrayWriter::JsonArrayWriter(Output& out) : out_(out) {}
+
+void JsonArrayWriter::add(const QJsonObject& element) {
+    constexpr qsizetype BlockBytes = 64 * 1024;
+    if (count_++ > 0)
+        block_ += ",\n";
+    const QByteArray object = JsonBytes(element);
+    for (const QByteArray& line : object.trimmed().split('\n'))
+        block_ += "    " + line + '\n';
+    block_.chop(1);
+    if (block_.size() >= BlockBytes) {
+        out_.write(block_);
+        block_.clear();
+    }
+}
+
+void JsonArrayWriter::finish() {
+    block_ += count_ > 0 ? "\n]\n" : "]\n";
+    out_.write(block_);
+    block_.clear();
+}
+
+void WriteJson(Output& out, const std::vector<ExportRecord>& records) {
+    JsonArrayWriter array(out);
     for (const ExportRecord& r : records)
-        array.append(RecordJson(r));
-    return QJsonDocument(array).toJson(QJsonDocument::Indented);
+        array.add(RecordJson(r));
+    array.finish();
 }
 
 QByteArray ListTextLine(const store::ScriptListRow& r) {
@@ -135,6 +159,53 @@ QJsonObject ListJsonObject(const store::ScriptListRow& r) {
                        {"mnemocode", r.mnemocode},
                        {"its_lib", r.its_lib ? QJsonValue(*r.its_lib) : QJsonValue()},
                        {"id", r.id}};
+}
+
+namespace {
+
+QString textOf(const store::StoredValue& v) {
+    return v.cls == store::StoredValue::Class::Text ? QString::fromUtf8(v.bytes) : QString();
+}
+
+// A stored value in JSON: null, an integer, UTF-8 text as such, anything else as it is quoted.
+QJsonValue jsonValue(const store::StoredValue& v) {
+    using Class = store::StoredValue::Class;
+    if (v.cls == Class::Null)
+        return QJsonValue();
+    if (v.cls == Class::Integer)
+        return QJsonValue(v.integer);
+    if (v.cls == Class::Text && IsValidUtf8(v.bytes))
+        return QString::fromUtf8(v.bytes);
+    return store::QuotedValue(v);
+}
+
+} // namespace
+
+QByteArray FindingLine(const store::Finding& f, const QString& storePath) {
+    QString where = storePath;
+    if (f.id) {
+        where = textOf(f.mnemocode) + u'#' + store::QuotedValue(*f.id);
+        if (f.line > 0)
+            where += u':' + QString::number(f.line);
+    }
+    return TerminalText(where +
+                        (f.error ? QStringLiteral(": error: ") : QStringLiteral(": warning: ")) +
+                        f.detail + QStringLiteral(" [") +
+                        QLatin1StringView(store::FindingKindName(f.kind)) + u']')
+        .toUtf8();
+}
+
+QJsonObject FindingJson(const store::Finding& f) {
+    QJsonObject object{{"kind", store::FindingKindName(f.kind)},
+                       {"level", f.error ? "error" : "warning"},
+                       {"id", jsonValue(f.id.value_or(store::StoredValue{}))},
+                       {"mnemocode", jsonValue(f.mnemocode)},
+                       {"detail", f.detail}};
+    if (f.line > 0)
+        object.insert("line", f.line);
+    if (!f.reference.isEmpty())
+        object.insert("reference", f.reference);
+    return object;
 }
 
 } // namespace tv::cli

@@ -4,6 +4,7 @@
 
 #include "core/mnemo.h"
 #include "store/script_rows.h"
+#include "store/store_check.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -43,13 +44,36 @@ qsizetype PrintWarnings(const WalkResult& walk);
 // Files as --dry-run reports them: path, a tab and the size, one line each.
 QByteArray DryRunLines(const ExportRecord& record);
 
+class Output;
+
+// A JSON array written as its elements come, a block at a time, laid out as QJsonDocument lays
+// out a whole array: memory holds a block, however many elements there are.
+class JsonArrayWriter {
+public:
+    explicit JsonArrayWriter(Output& out);
+    void add(const QJsonObject& element);
+    // Writes the end of the array and what is left of the block.
+    void finish();
+
+private:
+    Output& out_;
+    QByteArray block_ = "[\n";
+    qsizetype count_ = 0;
+};
+
 QJsonObject RecordJson(const ExportRecord& record);
 QByteArray JsonBytes(const QJsonObject& object);
-QByteArray JsonBytes(const std::vector<ExportRecord>& records);
+// The records as one JSON array.
+void WriteJson(Output& out, const std::vector<ExportRecord>& records);
 
 // A row of the list: a tab-separated line under the header "npp\tmnemocode\tits_lib\tid", or
 // an element of a JSON array.
 QByteArray ListTextLine(const store::ScriptListRow& row);
 QJsonObject ListJsonObject(const store::ScriptListRow& row);
+
+// A finding of check: "where: level: what [kind]", where is the row's mnemocode, "#" and its id
+// (and ":" and the line for a reference), or the store's path; or an element of a JSON array.
+QByteArray FindingLine(const store::Finding& finding, const QString& storePath);
+QJsonObject FindingJson(const store::Finding& finding);
 
 } // namespace tv::cli

@@ -6,7 +6,7 @@
 #include <QtGlobal>
 #include <vector>
 
-namespace tv::cli {
+namespace tv {
 
 // Nodes 0 .. size() - 1; the edges of node i lead to targets[start[i] .. start[i + 1]), in the
 // order they were added.
@@ -24,4 +24,4 @@ struct Digraph {
 // exactly when they reach each other.
 std::vector<qsizetype> StrongComponents(const Digraph& graph);
 
-} // namespace tv::cli
+} // namespace tv

@@ -1,8 +1,8 @@
-#include "cli/strong_components.h"
+#include "core/strong_components.h"
 
 #include <algorithm>
 
-namespace tv::cli {
+namespace tv {
 
 // Tarjan's algorithm with its call stack held in a vector: each node and each edge is visited
 // once.
@@ -62,4 +62,4 @@ std::vector<qsizetype> StrongComponents(const Digraph& graph) {
     return component;
 }
 
-} // namespace tv::cli
+} // namespace tv
