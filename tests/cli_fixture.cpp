@@ -1,5 +1,7 @@
 #include "tests/cli_fixture.h"
 
+#include "cli/usage.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -52,18 +54,7 @@ QByteArray Expand(const QByteArray& text, const QString& dir) {
 }
 
 QByteArray UsageLines() {
-    return "usage: trelvane-cli expand [FILE...] [-o OUT] [--crlf] [OPTION...]\n"
-           "       trelvane-cli list [--json] [OPTION...]\n"
-           "       trelvane-cli export (--id N | --mnemocode M | --all --out-dir DIR)\n"
-           "                           [--dry-run] [--deep] [--keep-going] [--json] [-o OUT] "
-           "[--crlf]\n"
-           "                           [OPTION...]\n"
-           "       trelvane-cli check [--json] [OPTION...]\n"
-           "       trelvane-cli dump --out-dir DIR [OPTION...]\n"
-           "       trelvane-cli build DIR -o STORE [--force] [--strict] [--quiet]\n"
-           "OPTION, of every command but build: --program-dir DIR, --store PATH, --var "
-           "NAME=VALUE,\n"
-           "        --strict, --quiet, -h, --help, --version\n";
+    return tv::cli::UsageText().toUtf8();
 }
 
 void RunCliCases(const std::vector<CliCase>& cases,

@@ -1,5 +1,5 @@
 # trelvane-cli run as a separate process over real files and store files in temporary folders.
-trelvane_add_test(NAME cli_tests LIBS store SOURCES
+trelvane_add_test(NAME cli_tests LIBS cli SOURCES
     cli_fixture.cpp cli_fixture.h
     cli_expand_test.cpp
     cli_list_test.cpp
@@ -16,7 +16,7 @@ target_compile_definitions(cli_tests PRIVATE
 add_dependencies(cli_tests trelvane-cli)
 
 # The window and the command line exporting from the same store.
-trelvane_add_test(NAME cli_window_tests LIBS ui OFFSCREEN SOURCES
+trelvane_add_test(NAME cli_window_tests LIBS ui cli OFFSCREEN SOURCES
     cli_fixture.cpp cli_fixture.h
     cli_window_test.cpp
 )
