@@ -46,7 +46,7 @@ store::ScriptRowReader selectRows(store::ScriptStore& store, const Options& o) {
             rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
         return store::ScriptRowReader({*lowest});
     }
-    return store::ScriptRowReader(store.FDConn, store::ScriptRead::Utf8, AllFilter);
+    return store::ScriptRowReader(store.FDConn, store::ScriptRead::Text, AllFilter);
 }
 
 class Exporter {
@@ -55,44 +55,29 @@ public:
         : parser_(store, vars, {o.deep, o.dryRun}), vars_(vars), o_(o) {}
 
     // The parse of one script, as the parse button runs it, into record (which keeps what was
-    // done when an error is raised part way). A script handed as its stored bytes that already
-    // has the form the panes hand on keeps, where it can, the lines after its uses section as
-    // those bytes.
+    // done when an error is raised part way).
     void run(const store::ScriptListRow& row, ExportRecord& record) {
         record.walk.script = row.mnemocode;
-        const QByteArray& stored = row.fs_script_utf8;
-        std::optional<JoinedText> kept;
-        if (!stored.isNull() && LineList::isJoinedAndTrimmed(stored))
-            kept = parser_.parseUtf8(stored, record.walk);
-        if (kept)
-            result_ = std::move(*kept);
-        else
-            result_ = {parser_.parseText(StripLineEnds(stored.isNull() ? row.fs_script
-                                                                       : QString::fromUtf8(stored),
-                                                       u"\r\n"),
-                                         record.walk, StoredScriptParser::TextForm::Joined),
-                       {}};
-        // No "$(" stands in a tail kept as bytes.
+        result_ = parser_.parse(StripLineEnds(row.fs_script, u"\r\n"), record.walk);
         if (o_.strict) {
-            for (WalkWarning& w : LeftoverMacros(result_.text, vars_, row.mnemocode))
+            for (WalkWarning& w : LeftoverMacros(result_, vars_, row.mnemocode))
                 record.walk.warnings.push_back(std::move(w));
         }
     }
 
-    // The last script's result, its lines joined as LineList::text() joins them; a view of the
-    // row's bytes may end it.
-    const JoinedText& result() const { return result_; }
+    // The last script's result, its lines joined as LineList::text() joins them.
+    const QString& result() const { return result_; }
     RunFiles& files() { return parser_.files(); }
 
 private:
     StoredScriptParser parser_;
     const LineList& vars_;
     const Options& o_;
-    JoinedText result_;
+    QString result_;
 };
 
 // --all: the script's result into DIR/<mnemocode>.pas, saved as a library file is.
-void writeToFolder(ExportRecord& record, const JoinedText& script, const QString& dir,
+void writeToFolder(ExportRecord& record, const QString& script, const QString& dir,
                    RunFiles& files) {
     const QString& name = record.mnemocode;
     if (Trim(name).isEmpty() || !IsPlainFileName(name)) {
@@ -175,7 +160,7 @@ int RunExport(const Options& o) {
             if (o.all)
                 writeToFolder(record, exporter.result(), dir, exporter.files());
             else
-                writeOutput(record, exporter.result().text, o);
+                writeOutput(record, exporter.result(), o);
         } catch (...) {
             record.error = ErrorLineText(std::current_exception());
             if (!record.error)

@@ -37,12 +37,7 @@ std::pair<quint64, quint64> digestOf(QByteArrayView bytes) {
 
 SavedFile RunFiles::save(const QString& path, const QString& joined, Role role,
                          const QString& name) {
-    return save(path, JoinedText{joined, {}}, role, name);
-}
-
-SavedFile RunFiles::save(const QString& path, const JoinedText& joined, Role role,
-                         const QString& name) {
-    const QByteArray bytes = SaveEncoding::system().encode(joined.text, joined.utf8Tail);
+    const QByteArray bytes = SaveEncoding::system().encode(joined);
     const QString key = keyOf(path);
     const auto library = libraries_.find(key);
     const bool otherRole =

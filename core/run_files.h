@@ -6,7 +6,6 @@
 #include "core/mnemo.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -14,13 +13,6 @@
 #include <utility>
 
 namespace tv {
-
-// Lines joined as LineList::text() joins them, the last of them possibly still the UTF-8 bytes
-// they were read as: text, then utf8Tail.
-struct JoinedText {
-    QString text;
-    QByteArrayView utf8Tail; // well-formed UTF-8 in joined form; empty when none
-};
 
 // The files of one run, written as LineList::saveToFile writes them, or under dryRun only
 // counted: the one memory of what a run wrote, so that a dry run reports what the run would.
@@ -36,7 +28,6 @@ public:
     // LineList::saveToFile raises, and an error when the file is one this run wrote in the
     // other role.
     SavedFile save(const QString& path, const QString& joined, Role role, const QString& name);
-    SavedFile save(const QString& path, const JoinedText& joined, Role role, const QString& name);
 
     // The role in which this run wrote the file at path, if it did.
     std::optional<Role> writtenAs(const QString& path);

@@ -98,21 +98,6 @@ QByteArray SaveEncoding::encode(const QString& text) const {
     return out;
 }
 
-QByteArray SaveEncoding::encode(const QString& text, QByteArrayView utf8Tail) const {
-    if (utf8Tail.isEmpty())
-        return encode(text);
-    if (table_) {
-        // Decoded whole: a byte-order mark at the tail's start is a character of the text.
-        QStringDecoder toText(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-        return encode(text + toText.decode(utf8Tail));
-    }
-    const QByteArray head = text.toUtf8();
-    QByteArray out;
-    out.reserve(3 + head.size() + utf8Tail.size());
-    out.append("\xEF\xBB\xBF").append(head).append(utf8Tail);
-    return out;
-}
-
 QString SaveEncoding::decode(QByteArrayView bytes) const {
     if (!chars_)
         return DecodeUtf8Substituting(bytes).text;

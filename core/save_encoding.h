@@ -23,9 +23,6 @@ public:
     bool isUtf8() const { return !table_; }
     // The file's bytes for a text: byte-order mark first under UTF-8.
     QByteArray encode(const QString& text) const;
-    // The file's bytes for text followed by utf8Tail, text already in UTF-8 (well-formed): under
-    // UTF-8 those bytes go in as they are.
-    QByteArray encode(const QString& text, QByteArrayView utf8Tail) const;
     // The text of bytes in this set. Under UTF-8 a leading byte-order mark is dropped and every
     // byte that is no part of a valid sequence becomes U+FFFD; in a single-byte set every byte
     // is its character, U+FFFD for a byte the set leaves undefined.

@@ -37,18 +37,13 @@ StoredScriptParser::StoredScriptParser(LibrarySource& store, const LineList& var
         deep_.emplace(source_, vars_);
 }
 
-void StoredScriptParser::parse(LineList& script, WalkResult& record) {
-    walk(script, record);
-    macros_.expand(script);
-}
-
-QString StoredScriptParser::parseText(QStringView script, WalkResult& record, TextForm form) {
+QString StoredScriptParser::parse(QStringView script, WalkResult& record) {
     const qsizetype sectionEnd = UsesSectionEnd(script);
     const qsizetype rest = sectionEnd < 0 ? script.size() : sectionEnd;
     QString text = walkHead(script.first(rest), record);
     const QStringView tail = script.sliced(rest);
-    // The section ends at the start of a line, so the tail of a joined script is joined too.
-    const bool joinedTail = form == TextForm::Joined || LineList::isJoined(tail);
+    // The section ends at the start of a line, so whether the tail is joined is the tail's own.
+    const bool joinedTail = LineList::isJoined(tail);
     if (joinedTail && macros_.keepsLineBreaks() && !holdsMacroStart(tail)) {
         text = expandHead(std::move(text), tail.size());
         text += tail;
@@ -68,37 +63,9 @@ QString StoredScriptParser::parseText(QStringView script, WalkResult& record, Te
     return text;
 }
 
-std::optional<JoinedText> StoredScriptParser::parseUtf8(QByteArrayView script, WalkResult& record) {
-    if (!macros_.keepsLineBreaks())
-        return std::nullopt;
-    // The section is looked for in as few of the first lines as hold it; every line of a
-    // joined script ends in LF, so a cut after one leaves whole lines.
-    QString lines;
-    qsizetype sectionEnd = -1;
-    for (qsizetype take = 512;; take *= 4) {
-        const qsizetype lf = take < script.size() ? script.indexOf('\n', take) : -1;
-        const qsizetype cut = lf < 0 ? script.size() : lf + 1;
-        lines = QString::fromUtf8(script.first(cut));
-        sectionEnd = UsesSectionEnd(lines);
-        if (sectionEnd >= 0 || cut == script.size())
-            break;
-    }
-    if (sectionEnd < 0)
-        return std::nullopt;
-    qsizetype tailStart = 0; // the section's end in bytes: after as many LFs
-    for (qsizetype breaks = QStringView(lines).first(sectionEnd).count(u'\n'); breaks > 0; --breaks)
-        tailStart = script.indexOf('\n', tailStart) + 1;
-    const QByteArrayView tail = script.sliced(tailStart);
-    if (holdsMacroStart(tail))
-        return std::nullopt;
-    QString text = walkHead(QStringView(lines).first(sectionEnd), record);
-    try {
-        text = expandHead(text, tail.size()); // its bytes, never fewer than its units
-    } catch (const Error&) {
-        // Past the limit by the bytes' count: the tail's units decide.
-        text = expandHead(text, QString::fromUtf8(tail).size());
-    }
-    return JoinedText{std::move(text), tail};
+void StoredScriptParser::parse(LineList& script, WalkResult& record) {
+    walk(script, record);
+    macros_.expand(script);
 }
 
 QString StoredScriptParser::expandHead(QString head, qsizetype tailUnits) const {

@@ -36,25 +36,18 @@ public:
     // parser, and vars must not change while it lives (its macros are prepared once).
     StoredScriptParser(LibrarySource& store, const LineList& vars, StoredParseMode mode = {});
 
-    // Rewrites script (a stored script's lines) in place: its first uses section resolved, then
-    // its path macros expanded from vars. What was written, left unresolved or warned about is
-    // appended to record as it goes, under the name record.script, and stays there when an error
-    // stops the parse part way: the files written before it are then in place. The files reach
-    // the disk with the caller's FlushBatch.
-    void parse(LineList& script, WalkResult& record);
-    // The form of a script given as text: any, or already joined as LineList::text() joins
-    // lines (LineList::isJoined), which the caller has made sure of.
-    enum class TextForm { Any, Joined };
-
-    // The same parse of a script given as text, giving the result's lines joined as
+    // The parse of a script given as text (lines ending in CR LF, CR or LF): its first uses
+    // section resolved, then its path macros expanded from vars; the result's lines joined as
     // LineList::text() joins them. Only the lines up to the end of the uses section are split
-    // into lines; the rest is expanded as text.
-    QString parseText(QStringView script, WalkResult& record, TextForm form = TextForm::Any);
-    // The same parse of a script given as well-formed UTF-8 in joined form, where the lines
-    // after the uses section can stay the bytes they are: the section ends, nothing after it
-    // holds "$(", and no path macro or value holds a line break. Those lines come back as the
-    // result's utf8Tail, a view of script. Nothing, having done nothing, otherwise.
-    std::optional<JoinedText> parseUtf8(QByteArrayView script, WalkResult& record);
+    // into lines; the rest is expanded as text. What was written, left unresolved or warned about
+    // is appended to record as it goes, under the name record.script, and stays there when an
+    // error stops the parse part way: the files written before it are then in place. The files
+    // reach the disk with the caller's FlushBatch.
+    QString parse(QStringView script, WalkResult& record);
+    // The same parse of a script's lines, rewritten in place as the walk goes: a window whose
+    // result pane shows them when a message comes up part way, or after an error, shows them as
+    // far as the walk has come.
+    void parse(LineList& script, WalkResult& record);
 
     // The run's files, for the results the caller writes.
     RunFiles& files() { return files_; }

@@ -100,16 +100,6 @@ FieldValue ReadValue(sqlite3_stmt* stmt, int col, FieldKind kind, bool utf8Store
     return byStorageClass(stmt, col, utf8Store); // Boolean and Variant
 }
 
-std::optional<QByteArray> ReadUtf8(sqlite3_stmt* stmt, int col, FieldKind kind, bool utf8Store) {
-    if (!utf8Store || !readsAsText(kind) || sqlite3_column_type(stmt, col) == SQLITE_NULL)
-        return std::nullopt;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-    const QByteArrayView bytes(text, text ? sqlite3_column_bytes(stmt, col) : 0);
-    if (!text || bytes.contains('\xEF') || !bytes.isValidUtf8())
-        return std::nullopt;
-    return bytes.toByteArray();
-}
-
 bool StoresUtf8(sqlite3* db) {
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA encoding", -1, &raw, nullptr) != SQLITE_OK)

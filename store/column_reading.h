@@ -25,13 +25,6 @@ ColumnKind KindOfColumn(sqlite3_stmt* stmt, int col);
 // encoding), which lets the program decode it.
 FieldValue ReadValue(sqlite3_stmt* stmt, int col, FieldKind kind, bool utf8Store = false);
 
-// Column col of the current row of stmt as the store keeps it, where ReadValue would decode
-// exactly these bytes to its text: a field of a text kind (neither integer, number, Boolean nor
-// Variant), not null, in a store that keeps UTF-8 (utf8Store), well-formed and holding no byte
-// 0xEF. That byte leads U+F000 to U+FFFF, among them the byte-order mark, which decoding drops
-// at the start, and U+FFFE and U+FFFF, which the engine decodes as U+FFFD. Nothing otherwise.
-std::optional<QByteArray> ReadUtf8(sqlite3_stmt* stmt, int col, FieldKind kind, bool utf8Store);
-
 // Whether the store of db keeps its text in UTF-8.
 bool StoresUtf8(sqlite3* db);
 

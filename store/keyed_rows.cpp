@@ -216,15 +216,6 @@ KeyedRows::Deferred* KeyedRows::deferredField(int field) {
     return deferred == deferred_.end() ? nullptr : &*deferred;
 }
 
-std::optional<QByteArray> KeyedRows::deferredUtf8(qint64 rowid, int field) {
-    Deferred* deferred = deferredField(field);
-    if (!deferred || !utf8Store_)
-        return std::nullopt;
-    return readById(deferred->stmt.get(), rowid, [&](sqlite3_stmt* stmt) {
-        return ReadUtf8(stmt, 0, deferred->kind, utf8Store_);
-    });
-}
-
 const FieldValue& KeyedRows::deferredValue(qint64 rowid, int field) {
     static const FieldValue none;
     Deferred* deferred = deferredField(field);

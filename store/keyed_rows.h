@@ -57,10 +57,6 @@ public:
     // A deferred field's value in the row of this id. The last row read is kept, so the same
     // row asked again reads nothing. Raises the engine's error.
     const FieldValue& deferredValue(qint64 rowid, int field);
-    // A deferred field of the row of this id as the store keeps it, where it decodes exactly to
-    // its value (ReadUtf8); nothing otherwise, or for a field not deferred. Raises the engine's
-    // error.
-    std::optional<QByteArray> deferredUtf8(qint64 rowid, int field);
 
 private:
     struct Deferred {

@@ -268,12 +268,6 @@ const FieldValue& Query::value(qsizetype row, int index) const {
     return values_[std::size_t(row) * columns_.size() + std::size_t(index)];
 }
 
-std::optional<QByteArray> Query::storedUtf8(qsizetype row, int index) const {
-    if (row < 0 || row >= recordCount() || !keyed_ || !keyed_->isDeferred(index))
-        return std::nullopt;
-    return keyed_->deferredUtf8(rowids_[std::size_t(row)], index);
-}
-
 bool Query::isNull(qsizetype row, int index) const {
     return std::holds_alternative<std::monostate>(value(row, index));
 }

@@ -143,9 +143,6 @@ public:
     const FieldValue& value(qsizetype row, int index) const;
     bool isNull(qsizetype row, int index) const;
     QString displayText(qsizetype row, int index) const;
-    // A deferred field of a fetched row as the store keeps it, where those bytes decode exactly
-    // to its value (as UTF-8); nothing otherwise, or for a field that is not deferred.
-    std::optional<QByteArray> storedUtf8(qsizetype row, int index) const;
 
 private:
     void linesChanged(LineList& lines) override;

@@ -73,12 +73,6 @@ bool ScriptRowReader::next(ScriptListRow& row) {
     if (!q.isNull(r, fields_[2]))
         row.its_lib = AsBoolean(q.value(r, fields_[2]));
     row.id = AsInt64(q.value(r, fields_[3]));
-    if (scripts_ == ScriptRead::Utf8) {
-        if (std::optional<QByteArray> stored = q.storedUtf8(r, fields_[4])) {
-            row.fs_script_utf8 = std::move(*stored);
-            return true;
-        }
-    }
     if (scripts_ != ScriptRead::None)
         row.fs_script = q.displayText(r, fields_[4]);
     return true;

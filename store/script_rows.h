@@ -20,17 +20,13 @@ struct ScriptListRow {
     QString mnemocode;
     std::optional<bool> its_lib; // the list's truth of the stored value; nothing for null
     qint64 id = 0;
-    QString fs_script; // empty when not asked for, or when given in fs_script_utf8
-    // Under ScriptRead::Utf8, the script as the store keeps it where those bytes decode exactly
-    // to its text (Query::storedUtf8); null otherwise.
-    QByteArray fs_script_utf8;
+    QString fs_script; // empty when not asked for
 };
 
 // How a ScriptRowReader hands each row's script.
 enum class ScriptRead {
     None, // not read
     Text, // in fs_script
-    Utf8, // in fs_script_utf8 where the stored bytes are its text in UTF-8, else in fs_script
 };
 
 // The rows of the list's statement that also meet sFilter (all rows for a blank one), in the

@@ -153,7 +153,7 @@ def main():
             ("check", lambda t: ["check"] + common, SCRIPTS + 1, 1, b"Missing", lambda t: None),
             ("dump", lambda t: ["dump", "--out-dir", into(t)] + common, SCRIPTS + 1, 0, b"",
              lambda t: files_in(into(t))),
-            ("build", lambda t: ["build", source, "-o", into(t)] + common, SCRIPTS + 1, 0, b"",
+            ("build", lambda t: ["build", source, "-o", into(t)], SCRIPTS + 1, 0, b"",
              lambda t: rows_of(into(t))),
         ]
         # how a command runs: standard error a terminal, --quiet

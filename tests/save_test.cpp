@@ -37,18 +37,6 @@ TEST(Save, BytesUnderAPinnedEncoding) {
     }
 }
 
-// A text whose last lines are still UTF-8 bytes gives the bytes the whole text gives, a
-// byte-order mark at the start of those lines being a character of the text.
-TEST(Save, TextEndingInUtf8Bytes) {
-    const QString head = tvtest::U16(u"Я\r\n");
-    const QString tails[] = {QString(), "x\r\n", tvtest::U16(u"\uFEFFЖ\r\n")};
-    for (const SaveEncoding& encoding : {SaveEncoding::utf8(), SaveEncoding::singleByte("CP1251")})
-        for (const QString& tail : tails)
-            EXPECT_EQ(encoding.encode(head, tail.toUtf8()).toHex(' '),
-                      encoding.encode(head + tail).toHex(' '))
-                << tail.toStdString() << (encoding.isUtf8() ? " in UTF-8" : " in CP1251");
-}
-
 TEST(Save, EncodingNames) {
     EXPECT_FALSE(SaveEncoding::singleByte("KOI8-R").isUtf8());
     EXPECT_FALSE(SaveEncoding::singleByte("ISO-8859-5").isUtf8());

@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <algorithm>
+#include <sqlite3.h>
 
 using namespace tvtest;
 using tv::store::Query;
@@ -344,10 +345,9 @@ TEST_F(KeyedList, ClosingTheListLeavesNothingHoldingTheStore) {
     EXPECT_EQ(RunShell(dbPath, "UPDATE fs_scripts SET npp = npp + 1").exitCode, 0);
 }
 
-// A walk that asks for the scripts as stored bytes gets each as the text it decodes to, and the
-// text itself wherever the bytes would not decode to it exactly: not well-formed, a character
-// the engine decodes otherwise (U+FFFE), a byte-order mark that decoding drops, or no text.
-TEST_F(KeyedList, ScriptsHandedAsStoredBytesDecodeToTheirText) {
+// The scripts a walk reads are the texts the engine itself decodes from the stored bytes, where
+// the program decodes them: well-formed or not, U+FFFE, a byte-order mark, no text at all.
+TEST_F(KeyedList, ScriptsDecodeAsTheEngineDecodesThem) {
     makeStore();
     ExecSql(dbPath,
             "INSERT INTO fs_scripts (id, npp, mnemocode, fs_script, mnemocode_lc) VALUES "
@@ -378,28 +378,27 @@ TEST_F(KeyedList, ScriptsHandedAsStoredBytesDecodeToTheirText) {
                             .arg(id)
                             .arg(row.name, QString::fromLatin1(row.bytes.toHex())));
     }
-    using tv::store::ScriptRead;
-    const auto walk = [&](ScriptRead scripts) {
-        std::vector<tv::store::ScriptListRow> rows;
-        tv::store::ScriptRowReader reader(store->FDConn, scripts);
-        for (tv::store::ScriptListRow row; reader.next(row);)
-            rows.push_back(row);
-        return rows;
-    };
-    const auto texts = walk(ScriptRead::Text);
-    const auto stored = walk(ScriptRead::Utf8);
-    ASSERT_EQ(stored.size(), texts.size());
-    QStringList asBytes;
-    for (std::size_t i = 0; i < stored.size(); ++i) {
-        const tv::store::ScriptListRow& row = stored[i];
-        SCOPED_TRACE(row.mnemocode.toStdString());
-        if (row.fs_script_utf8.isNull()) {
-            EXPECT_EQ(row.fs_script, texts[i].fs_script);
-            continue;
-        }
-        asBytes << row.mnemocode;
-        EXPECT_EQ(QString::fromUtf8(row.fs_script_utf8), texts[i].fs_script);
-        EXPECT_TRUE(row.fs_script.isEmpty());
+    std::vector<tv::store::ScriptListRow> rows;
+    tv::store::ScriptRowReader reader(store->FDConn, tv::store::ScriptRead::Text);
+    for (tv::store::ScriptListRow row; reader.next(row);)
+        rows.push_back(row);
+    // The engine's own decoding, in the same order.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dbPath.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+              SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT fs_script FROM fs_scripts ORDER BY npp", -1, &stmt, nullptr),
+        SQLITE_OK);
+    std::size_t i = 0;
+    for (; sqlite3_step(stmt) == SQLITE_ROW; ++i) {
+        ASSERT_LT(i, rows.size());
+        SCOPED_TRACE(rows[i].mnemocode.toStdString());
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(stmt, 0));
+        EXPECT_EQ(rows[i].fs_script,
+                  text ? QString::fromUtf16(text, sqlite3_column_bytes16(stmt, 0) / 2) : QString());
     }
-    EXPECT_EQ(asBytes.join(' '), "Plain Cyr Empty Int Blob Nul Long Emoji");
+    EXPECT_EQ(i, rows.size());
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
 }

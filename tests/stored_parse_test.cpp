@@ -1,12 +1,16 @@
-// A stored script parsed from its text gives what the parse of its lines gives: the same result,
-// record and files, though only the lines up to the end of the uses section are split.
+// A stored script parsed from its text gives what the walk over all its lines and their expansion
+// give: the same result, record and files, though only the lines up to the end of the uses
+// section are split.
 
 #include "core/env_vars.h"
+#include "core/expansion.h"
+#include "core/run_files.h"
 #include "core/stored_parse.h"
 #include "core/strings.h"
 #include "tests/test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <map>
 #include <optional>
@@ -45,30 +49,43 @@ protected:
     }
     QString libDir() const { return folder.path() + "FS/lib/"; }
 
-    using Form = StoredScriptParser::TextForm;
-    // How a parse is run: on the script's lines, on its text in a form, or on its UTF-8 bytes
-    // (the text's parse standing in where the bytes' declines, as the command line runs it).
-    enum class Way { Lines, AnyText, JoinedText, Utf8 };
+    // The walk over every line as the window's panes hold them, each library written through a
+    // run's files, then the lines' expansion: what the parse of a script's text must give.
+    struct LinesWalk : LibrarySource {
+        explicit LinesWalk(Libraries& libraries) : libraries(libraries) {}
+        QString loadLibrary(const QString& sMnemo) override {
+            return libraries.loadLibrary(sMnemo);
+        }
+        std::optional<SavedFile> saveLibrary(const QString& path, const LineList& lines) override {
+            return files.save(path, lines.text(), RunFiles::Role::Library,
+                              QFileInfo(path).completeBaseName());
+        }
+        Libraries& libraries;
+        RunFiles files{false};
+    };
+
+    // The walk by hand, the parser's parse of the lines, the parser's parse of the text.
+    enum class Way { Lines, ParsedLines, Text };
 
     Outcome run(const QString& script, Way way) {
-        StoredScriptParser parser(libraries, vars);
         WalkResult record;
         Outcome out;
         if (way == Way::Lines) {
+            LinesWalk walk(libraries);
             LineList lines;
             lines.setText(script);
-            parser.parse(lines, record);
+            if (vars.count() > 0)
+                ResolveUsesSection(&walk, &lines, libDir(), &record);
+            PathMacros(vars).expand(lines);
             out.result = lines.text();
-        } else if (way == Way::Utf8) {
-            const QByteArray bytes = script.toUtf8();
-            if (const std::optional<JoinedText> kept = parser.parseUtf8(bytes, record)) {
-                out.result = kept->text + QString::fromUtf8(kept->utf8Tail);
-                ++keptAsBytes;
-            } else
-                out.result = parser.parseText(script, record, Form::Joined);
-        } else
-            out.result =
-                parser.parseText(script, record, way == Way::AnyText ? Form::Any : Form::Joined);
+        } else if (way == Way::ParsedLines) {
+            LineList lines;
+            lines.setText(script);
+            StoredScriptParser(libraries, vars).parse(lines, record);
+            out.result = lines.text();
+        } else {
+            out.result = StoredScriptParser(libraries, vars).parse(script, record);
+        }
         for (const WrittenFile& f : record.files)
             out.record << QStringLiteral("file %1 %2 %3 %4")
                               .arg(f.path, QString::number(f.bytes), f.mnemocode)
@@ -89,10 +106,7 @@ protected:
 
     void expectTheSame(const QString& script) {
         const Outcome lines = run(script, Way::Lines);
-        std::vector<Way> ways = {Way::AnyText};
-        if (LineList::isJoined(script))
-            ways.insert(ways.end(), {Way::JoinedText, Way::Utf8});
-        for (const Way way : ways) {
+        for (const Way way : {Way::ParsedLines, Way::Text}) {
             const Outcome other = run(script, way);
             EXPECT_EQ(other.result, lines.result);
             EXPECT_EQ(other.record, lines.record);
@@ -108,7 +122,6 @@ protected:
         EnvVars_Init(vars, folder.file("Trelvane"));
     }
 
-    int keptAsBytes = 0; // parses of bytes that kept the lines after the section as they were
     tvtest::TempFolder folder;
     LineList vars{EnvVars_Defaults()};
     Libraries libraries;
@@ -138,7 +151,7 @@ TEST_F(StoredParse, TextAndLinesGiveTheSameOnEveryShapeOfSection) {
     }
 }
 
-TEST_F(StoredParse, BytesKeepTheLinesAfterTheSectionWhereNoMacroCanReachThem) {
+TEST_F(StoredParse, TheLinesAfterTheSectionWhereNoMacroCanReachThem) {
     varsKeepingLineBreaks();
     const char* const scripts[] = {
         "unit X;\r\nuses\r\n  '$(App_Dir)a.pas',\r\n  '${Lib}';\r\nbegin\r\n  // Проверка "
@@ -156,17 +169,14 @@ TEST_F(StoredParse, BytesKeepTheLinesAfterTheSectionWhereNoMacroCanReachThem) {
         SCOPED_TRACE(script);
         expectTheSame(QString::fromUtf8(script));
     }
-    EXPECT_EQ(keptAsBytes, 4);
     // A section past the first lines read: the reading goes on until it ends.
     QString longSection = "uses\r\n";
     for (int i = 0; i < 300; ++i)
         longSection += "  '${Lib}',\r\n";
     expectTheSame(longSection + "  '${Other}';\r\nend.\r\n");
-    EXPECT_EQ(keptAsBytes, 5);
-    // A path macro whose value holds a line break may reach past the section: no bytes kept.
+    // A path macro whose value holds a line break may reach past the section.
     vars.add("Br=x\r\ny");
     expectTheSame(QString::fromUtf8(scripts[0]));
-    EXPECT_EQ(keptAsBytes, 5);
 }
 
 TEST_F(StoredParse, TextAndLinesGiveTheSameOnGeneratedScripts) {
@@ -196,5 +206,4 @@ TEST_F(StoredParse, TextAndLinesGiveTheSameOnGeneratedScripts) {
         if (HasFailure())
             return;
     }
-    EXPECT_GT(keptAsBytes, 10);
 }
