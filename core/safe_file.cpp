@@ -111,21 +111,22 @@ NamedTemporary::NamedTemporary(const QString& target, int folder) : target_(targ
             throw cannotCreate(target, errno);
         ownsFolder_ = true;
     }
-    QByteArray name;
-    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        name = temporaryName();
+    int error = EEXIST;
+    for (int attempt = 0; attempt < TemporaryAttempts && error == EEXIST; ++attempt) {
+        const QByteArray name = temporaryName();
+        note(name);
         fd_ = ::openat(folder_, name.constData(),
                        O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd_ >= 0 || errno != EEXIST)
-            break;
+        if (fd_ >= 0) {
+            name_ = name;
+            return;
+        }
+        error = errno;
+        note_.reset(); // the name is another file's, or none
     }
-    if (fd_ < 0) {
-        const int error = errno;
-        if (ownsFolder_)
-            ::close(folder_);
-        throw cannotCreate(target, error);
-    }
-    named(name);
+    if (ownsFolder_)
+        ::close(folder_);
+    throw cannotCreate(target, error);
 }
 
 std::unique_ptr<NamedTemporary> NamedTemporary::naming(int unnamed, const QString& target,
@@ -133,19 +134,24 @@ std::unique_ptr<NamedTemporary> NamedTemporary::naming(int unnamed, const QStrin
     std::unique_ptr<NamedTemporary> temporary(new NamedTemporary(target, folder, nullptr));
     for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
         const QByteArray name = temporaryName();
+        temporary->note(name);
         if (linkOpenFile(unnamed, folder, name) == 0) {
+            temporary->name_ = name;
             temporary->fd_ = unnamed;
-            temporary->named(name);
             return temporary;
         }
-        if (errno != EEXIST)
+        const int error = errno;
+        temporary->note_.reset();
+        if (error != EEXIST) {
+            errno = error;
             return nullptr;
+        }
     }
+    errno = EEXIST;
     return nullptr;
 }
 
-void NamedTemporary::named(const QByteArray& name) {
-    name_ = name;
+void NamedTemporary::note(const QByteArray& name) {
     const QString folder = QFileInfo(target_).absolutePath();
     path_ = (folder.endsWith(u'/') ? folder : folder + u'/') + QString::fromUtf8(name);
     note_.emplace(path_.toUtf8());

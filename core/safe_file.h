@@ -57,8 +57,9 @@ public:
 
 private:
     NamedTemporary(const QString& target, int folder, std::nullptr_t);
-    // From the temporary's name on, its path and the note that removes it on a stop.
-    void named(const QByteArray& name);
+    // The path of a temporary about to be made under name, noted for removal on a stop before
+    // the file exists, so that no moment is left in which a stop would leave it behind.
+    void note(const QByteArray& name);
     // Before a file standing at the target is replaced: refuses one the user may not write, and
     // gives the temporary its permissions.
     void takeOverReplaced();
