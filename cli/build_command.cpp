@@ -73,7 +73,7 @@ int RunBuild(const Options& o) {
     // A file-size limit would kill the program and leave its temporary behind; ignored, it
     // fails the write, and the temporary goes with the error.
     std::signal(SIGXFSZ, SIG_IGN);
-    store::StoreBuilder builder(storePath);
+    store::StoreBuilder builder(storePath, o.force);
     Progress progress(o);
     progress.start(qint64(rows.size()));
     for (const ManifestRow& row : rows) {
@@ -118,7 +118,7 @@ int RunBuild(const Options& o) {
         }
         progress.step();
     }
-    builder.finish(o.force);
+    builder.finish();
     return 0;
 }
 
