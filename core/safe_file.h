@@ -3,9 +3,9 @@
 // Writing a whole file so that it lands in its own folder, complete, or not at all.
 
 #include "core/stop_cleanup.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
-
 #include <QString>
 #include <memory>
 #include <optional>
@@ -52,7 +52,8 @@ public:
     // Puts the temporary at the target: renamed over whatever stands there when replace (a
     // regular file's permissions carry over; one the user may not write is refused), otherwise
     // named there only where nothing stands. Raises "Cannot create file ..." or, when closing
-    // the file reports a failed write, "Stream write error"; the temporary is gone then.
+    // the file reports a failed write, "Stream write error"; the temporary then goes when this is
+    // destroyed.
     void place(bool replace);
 
 private:
