@@ -156,7 +156,8 @@ private:
 
     bool word(const char* w) {
         const qsizetype n = qsizetype(std::strlen(w));
-        if (s_.sliced(at_).startsWith(w)) {
+        // A view: a copy of the rest of the manifest at every value made its reading quadratic.
+        if (QByteArrayView(s_).sliced(at_).startsWith(w)) {
             at_ += n;
             return true;
         }
