@@ -111,7 +111,7 @@ int RunBuild(const Options& o) {
     // A file-size limit would kill the program and leave its temporary behind; ignored, it
     // fails the write, and the temporary goes with the error.
     std::signal(SIGXFSZ, SIG_IGN);
-    store::StoreBuilder builder(storePath);
+    store::StoreBuilder builder(storePath, o.force);
     const qint64 limit = builder.maxValueBytes();
     Progress progress(o);
     progress.start(surveyed.rows);
@@ -168,7 +168,7 @@ int RunBuild(const Options& o) {
         }
         progress.step();
     }
-    builder.finish(o.force);
+    builder.finish();
     return 0;
 }
 

@@ -5,11 +5,14 @@
 #include "cli/options.h"
 #include "cli/usage.h"
 #include "core/error_text.h"
+#include "core/stop_cleanup.h"
 
 #include <QStringList>
 
 int main(int argc, char* argv[]) {
     using namespace tv::cli;
+    // Before any command makes a temporary: a stopped run must not leave one behind.
+    tv::RemoveNotedFilesOnStop();
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)
         args << QByteArray(argv[i]);

@@ -44,13 +44,13 @@ Commands:
             <id>.pas where the mnemocode cannot name a unique file), and every row's values
             with their storage classes in DIR/fs_scripts.json, one line per row in id order.
   build     A new store STORE from the folder DIR that dump wrote (or a manifest written by
-            hand): written to a temporary beside STORE and renamed over it once complete.
+            hand): written to a temporary beside STORE and put in its place once complete.
 
 Check, dump and build options:
   --json              check: the findings as one JSON array
   --out-dir DIR       dump: the folder to write
   -o STORE            build: the store to make
-  --force             build: replace an existing STORE
+  --force             build: replace an existing STORE (a store through its own locks)
 
 Export options:
   --id N              the script of that id

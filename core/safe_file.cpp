@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <atomic>
@@ -31,18 +32,6 @@ QByteArray temporaryName() {
     return ".trelvane-" + suffix + ".tmp";
 }
 
-// The temporary in the folder open as folder, open for writing, or -1 with errno set.
-int createTemporary(int folder, QByteArray& name) {
-    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        name = temporaryName();
-        const int fd = ::openat(folder, name.constData(),
-                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 // Whether an open file can be named through /proc, as an unnamed one is named once complete.
 bool linkableFds() {
     static const bool linkable = ::access("/proc/self/fd", X_OK) == 0;
@@ -64,6 +53,34 @@ Error writeFailed(const QString& path, int error) {
                      .arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
+// Links the open file fd under name in the folder open as folder (0), or -1 with errno set.
+int linkOpenFile(int fd, int folder, const QByteArray& name) {
+    // The open file itself is named where the system lets its opener do so (Linux 6.10 on, or
+    // with CAP_DAC_READ_SEARCH); elsewhere through its entry in /proc, which costs a walk of
+    // that path. The first refusal settles it for the process.
+    static std::atomic<bool> byDescriptor = true;
+    if (byDescriptor.load(std::memory_order_relaxed)) {
+        const int linked = ::linkat(fd, "", folder, name.constData(), AT_EMPTY_PATH);
+        if (linked == 0 || errno != ENOENT)
+            return linked;
+        byDescriptor.store(false, std::memory_order_relaxed);
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), folder, name.constData(), AT_SYMLINK_FOLLOW);
+}
+
+// The target's name in its folder, and the folder as the target's path gives it.
+QByteArray nameOf(const QString& target, QByteArray* folder = nullptr) {
+    const QByteArray path = target.toUtf8();
+    const qsizetype slash = path.lastIndexOf('/');
+    if (folder)
+        *folder = slash < 0 ? QByteArray(".") : path.left(slash + 1);
+    const QByteArray name = path.mid(slash + 1);
+    if (name.isEmpty())
+        throw cannotCreate(target, EISDIR);
+    return name;
+}
+
 } // namespace
 
 bool WriteAll(int fd, QByteArrayView bytes) {
@@ -81,13 +98,111 @@ bool WriteAll(int fd, QByteArrayView bytes) {
     return true;
 }
 
+NamedTemporary::NamedTemporary(const QString& target, int folder, std::nullptr_t)
+    : target_(target), targetName_(nameOf(target)), folder_(folder) {}
+
+NamedTemporary::NamedTemporary(const QString& target, int folder) : target_(target) {
+    QByteArray folderPath;
+    targetName_ = nameOf(target, &folderPath);
+    folder_ = folder;
+    if (folder_ < 0) {
+        folder_ = openFolder(folderPath);
+        if (folder_ < 0)
+            throw cannotCreate(target, errno);
+        ownsFolder_ = true;
+    }
+    int error = EEXIST;
+    for (int attempt = 0; attempt < TemporaryAttempts && error == EEXIST; ++attempt) {
+        const QByteArray name = temporaryName();
+        note(name);
+        fd_ = ::openat(folder_, name.constData(),
+                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd_ >= 0) {
+            name_ = name;
+            return;
+        }
+        error = errno;
+        note_.reset(); // the name is another file's, or none
+    }
+    if (ownsFolder_)
+        ::close(folder_);
+    throw cannotCreate(target, error);
+}
+
+std::unique_ptr<NamedTemporary> NamedTemporary::naming(int unnamed, const QString& target,
+                                                       int folder) {
+    std::unique_ptr<NamedTemporary> temporary(new NamedTemporary(target, folder, nullptr));
+    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
+        const QByteArray name = temporaryName();
+        temporary->note(name);
+        if (linkOpenFile(unnamed, folder, name) == 0) {
+            temporary->name_ = name;
+            temporary->fd_ = unnamed;
+            return temporary;
+        }
+        const int error = errno;
+        temporary->note_.reset();
+        if (error != EEXIST) {
+            errno = error;
+            return nullptr;
+        }
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+void NamedTemporary::note(const QByteArray& name) {
+    const QString folder = QFileInfo(target_).absolutePath();
+    path_ = (folder.endsWith(u'/') ? folder : folder + u'/') + QString::fromUtf8(name);
+    note_.emplace(path_.toUtf8());
+}
+
+NamedTemporary::~NamedTemporary() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    if (!placed_ && !name_.isEmpty())
+        ::unlinkat(folder_, name_.constData(), 0);
+    note_.reset(); // only now that the file is gone
+    if (ownsFolder_)
+        ::close(folder_);
+}
+
+void NamedTemporary::place(bool replace) {
+    if (replace)
+        takeOverReplaced();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0)
+        throw writeFailed(target_, errno);
+    const char* from = name_.constData();
+    const char* to = targetName_.constData();
+    if (replace) {
+        if (::renameat(folder_, from, folder_, to) != 0)
+            throw cannotCreate(target_, errno);
+    } else if (::renameat2(folder_, from, folder_, to, RENAME_NOREPLACE) != 0) {
+        // A file system without the flag: a hard link refuses an existing name just as well.
+        if ((errno != EINVAL && errno != ENOSYS) || ::linkat(folder_, from, folder_, to, 0) != 0)
+            throw cannotCreate(target_, errno);
+        ::unlinkat(folder_, from, 0);
+    }
+    placed_ = true;
+    note_.reset();
+}
+
+void NamedTemporary::takeOverReplaced() {
+    struct stat existing {};
+    if (::fstatat(folder_, targetName_.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(existing.st_mode))
+        return; // a link, a FIFO or a folder is replaced without being opened or followed
+    // A file the user may not write is refused, as writing it in place would be.
+    if (::faccessat(folder_, targetName_.constData(), W_OK, 0) != 0)
+        throw cannotCreate(target_, errno);
+    ::fchmod(fd_, existing.st_mode & 07777); // the replaced file's permissions carry over
+}
+
 ReplacingFile::ReplacingFile(const QString& path) : path_(path) {
-    const QByteArray target = path.toUtf8();
-    const qsizetype slash = target.lastIndexOf('/');
-    name_ = target.mid(slash + 1);
-    if (name_.isEmpty())
-        throw cannotCreate(path, EISDIR);
-    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash + 1);
+    QByteArray folder;
+    name_ = nameOf(path, &folder);
     FlushBatch* const batch = FlushBatch::active();
     folder_ = batch ? batch->folder(folder) : openFolder(folder);
     if (folder_ < 0)
@@ -97,96 +212,50 @@ ReplacingFile::ReplacingFile(const QString& path) : path_(path) {
     // rename for a temporary, and no look at the name before the write. Where an open file
     // cannot be named, a named temporary stands in.
     if (linkableFds())
-        fd_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    if (fd_ < 0)
-        fd_ = createTemporary(folder_, temporary_);
-    if (fd_ < 0) {
-        const int error = errno;
+        unnamed_ = ::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (unnamed_ >= 0)
+        return;
+    try {
+        temporary_ = std::make_unique<NamedTemporary>(path, folder_);
+    } catch (...) {
         if (ownsFolder_)
             ::close(folder_);
-        throw cannotCreate(path, error);
+        throw;
     }
 }
 
 ReplacingFile::~ReplacingFile() {
-    if (fd_ >= 0)
-        ::close(fd_);
-    if (!committed_ && !temporary_.isEmpty())
-        ::unlinkat(folder_, temporary_.constData(), 0);
+    if (unnamed_ >= 0)
+        ::close(unnamed_);
+    temporary_.reset(); // before its folder closes
     if (ownsFolder_)
         ::close(folder_);
 }
 
 void ReplacingFile::write(QByteArrayView bytes) {
-    if (!WriteAll(fd_, bytes))
+    if (!WriteAll(temporary_ ? temporary_->fd() : unnamed_, bytes))
         throw writeFailed(path_, errno);
 }
 
 void ReplacingFile::commit() {
+    const int fd = temporary_ ? temporary_->fd() : unnamed_;
     FlushBatch* const batch = FlushBatch::active();
-    if (!batch && ::fsync(fd_) != 0)
+    if (!batch && ::fsync(fd) != 0)
         throw writeFailed(path_, errno);
     if (batch)
-        batch->written(fd_, folder_);
-    if (temporary_.isEmpty()) {
-        if (linkAt(name_) == 0) {
-            committed_ = true;
+        batch->written(fd, folder_);
+    if (!temporary_) {
+        if (linkOpenFile(unnamed_, folder_, name_) == 0)
             return;
-        }
         // Something stands at the name: it is replaced through a named temporary.
         if (errno != EEXIST)
             throw cannotCreate(path_, errno);
-        takeOverReplaced();
-        if (!linkTemporary())
+        temporary_ = NamedTemporary::naming(unnamed_, path_, folder_);
+        if (!temporary_)
             throw cannotCreate(path_, errno);
-    } else
-        takeOverReplaced();
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0)
-        throw writeFailed(path_, errno);
-    if (::renameat(folder_, temporary_.constData(), folder_, name_.constData()) != 0)
-        throw cannotCreate(path_, errno);
-    committed_ = true;
-}
-
-void ReplacingFile::takeOverReplaced() {
-    struct stat existing {};
-    if (::fstatat(folder_, name_.constData(), &existing, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(existing.st_mode))
-        return; // a link, a FIFO or a folder is replaced without being opened or followed
-    // A file the user may not write is refused, as writing it in place would be.
-    if (::faccessat(folder_, name_.constData(), W_OK, 0) != 0)
-        throw cannotCreate(path_, errno);
-    ::fchmod(fd_, existing.st_mode & 07777); // the replaced file's permissions carry over
-}
-
-int ReplacingFile::linkAt(const QByteArray& name) const {
-    // The open file itself is named where the system lets its opener do so (Linux 6.10 on, or
-    // with CAP_DAC_READ_SEARCH); elsewhere through its entry in /proc, which costs a walk of
-    // that path. The first refusal settles it for the process.
-    static std::atomic<bool> byDescriptor = true;
-    if (byDescriptor.load(std::memory_order_relaxed)) {
-        const int linked = ::linkat(fd_, "", folder_, name.constData(), AT_EMPTY_PATH);
-        if (linked == 0 || errno != ENOENT)
-            return linked;
-        byDescriptor.store(false, std::memory_order_relaxed);
+        unnamed_ = -1;
     }
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd_);
-    return ::linkat(AT_FDCWD, self.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW);
-}
-
-bool ReplacingFile::linkTemporary() {
-    for (int attempt = 0; attempt < TemporaryAttempts; ++attempt) {
-        const QByteArray name = temporaryName();
-        if (linkAt(name) == 0) {
-            temporary_ = name;
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
+    temporary_->place(true);
 }
 
 void WriteFileReplacing(const QString& path, const QByteArray& bytes) {

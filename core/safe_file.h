@@ -2,9 +2,13 @@
 
 // Writing a whole file so that it lands in its own folder, complete, or not at all.
 
+#include "core/stop_cleanup.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <memory>
+#include <optional>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -22,6 +26,56 @@ namespace tv {
 // "<path>". <reason>"). The temporary never outlives a failure.
 void WriteFileReplacing(const QString& path, const QByteArray& bytes);
 
+// A hidden temporary beside a target, for a writer that needs a name to write to (an engine that
+// opens files by their path): created exclusively, never through a link, with the permissions
+// the user's umask gives a new file; removed when destroyed unplaced, or when the program is
+// stopped by a signal (see RemoveNotedFilesOnStop); and put at the target by place(). Raises
+// "Cannot create file "<target>". <reason>" when it cannot be made.
+class NamedTemporary {
+public:
+    // In the target's folder; folder, when not -1, is that folder already open, and must stay
+    // open while this lives.
+    explicit NamedTemporary(const QString& target, int folder = -1);
+    ~NamedTemporary();
+    NamedTemporary(const NamedTemporary&) = delete;
+    NamedTemporary& operator=(const NamedTemporary&) = delete;
+
+    // The open file unnamed (O_TMPFILE) is named as a new temporary beside the target, and is
+    // this temporary's from now on; nothing when it cannot be (errno set).
+    static std::unique_ptr<NamedTemporary> naming(int unnamed, const QString& target, int folder);
+
+    // The temporary, open for writing, until place().
+    int fd() const { return fd_; }
+    // Its whole path, for the writer to open.
+    const QString& path() const { return path_; }
+
+    // Puts the temporary at the target: renamed over whatever stands there when replace (a
+    // regular file's permissions carry over; one the user may not write is refused), otherwise
+    // named there only where nothing stands. Raises "Cannot create file ..." or, when closing
+    // the file reports a failed write, "Stream write error"; the temporary then goes when this is
+    // destroyed.
+    void place(bool replace);
+
+private:
+    NamedTemporary(const QString& target, int folder, std::nullptr_t);
+    // The path of a temporary about to be made under name, noted for removal on a stop before
+    // the file exists, so that no moment is left in which a stop would leave it behind.
+    void note(const QByteArray& name);
+    // Before a file standing at the target is replaced: refuses one the user may not write, and
+    // gives the temporary its permissions.
+    void takeOverReplaced();
+
+    QString target_;
+    QByteArray targetName_; // the target's name in its folder
+    int folder_ = -1;       // the target's folder, open; every call below names files in it
+    bool ownsFolder_ = false;
+    QByteArray name_; // the temporary's name in the folder
+    QString path_;
+    int fd_ = -1;
+    bool placed_ = false;
+    std::optional<StopCleanupNote> note_;
+};
+
 // The same written in pieces, for output too large to hold: the temporary is made at once,
 // filled by write(), and renamed over path by commit(); destroyed uncommitted, it is removed
 // and path stays as it was. Raises as WriteFileReplacing does.
@@ -36,21 +90,12 @@ public:
     void commit();
 
 private:
-    // Links the open file under name in its folder (0), or -1 with errno set.
-    int linkAt(const QByteArray& name) const;
-    // Names the unnamed file as a new temporary; false with errno set when it cannot.
-    bool linkTemporary();
-    // Before a file standing at the name is replaced: refuses one the user may not write, and
-    // gives the new file its permissions.
-    void takeOverReplaced();
-
     QString path_;
     int folder_ = -1;         // the target's folder, open; every call below names files in it
     bool ownsFolder_ = false; // opened for this file alone, with no batch to keep it
     QByteArray name_;         // the target's name in its folder
-    QByteArray temporary_;    // the temporary's name in the folder
-    int fd_ = -1;
-    bool committed_ = false;
+    int unnamed_ = -1;        // the file while it has no name (none when temporary_ stands in)
+    std::unique_ptr<NamedTemporary> temporary_;
 };
 
 // One device flush for many files: while a batch is active on its thread, a replacing write

@@ -2,10 +2,9 @@
 
 #include "core/error.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -67,8 +66,9 @@ StoredValue::Class classNamed(const char* name) {
     return StoredValue::Class::Null;
 }
 
-bool syncPath(const QString& path, int flags) {
-    const int fd = ::open(path.toUtf8().constData(), flags | O_CLOEXEC);
+bool syncFolder(const QString& path) {
+    const int fd = ::open(QFileInfo(path).absolutePath().toUtf8().constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
     const bool ok = ::fsync(fd) == 0;
@@ -76,24 +76,62 @@ bool syncPath(const QString& path, int flags) {
     return ok;
 }
 
+int singleInt(sqlite3* db, const char* sql) {
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK)
+        throw EngineError(db);
+    const StmtHandle stmt(raw);
+    if (sqlite3_step(stmt.get()) != SQLITE_ROW)
+        throw EngineError(db);
+    return sqlite3_column_int(stmt.get(), 0);
+}
+
+// The store standing at path, open read-write and read once, so that the engine has already
+// rolled back a journal or recovered a WAL that a writer left there; null when nothing stands
+// there or the file is no database.
+DbHandle openStore(const QString& path, bool replace) {
+    if (!replace || !QFileInfo::exists(path))
+        return nullptr;
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    DbHandle db(raw);
+    if (rc != SQLITE_OK)
+        throw EngineError(db.get());
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "PRAGMA schema_version", -1, &stmt, nullptr) == SQLITE_OK) {
+        const int read = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        if (read == SQLITE_ROW)
+            return db;
+    }
+    if (sqlite3_errcode(db.get()) == SQLITE_NOTADB)
+        return nullptr;
+    throw EngineError(db.get());
+}
+
+// What a writer of the store at path may have left beside it: files of a rollback journal,
+// WAL and its index.
+void removeLeftovers(const QString& path) {
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1StringView(suffix));
+}
+
 } // namespace
 
-StoreBuilder::StoreBuilder(const QString& path) : path_(path) {
-    const QFileInfo info(path);
-    QByteArray name = (info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                       QStringLiteral(".build-XXXXXX"))
-                          .toUtf8();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        throw fileError(path);
-    ::close(fd);
-    temp_ = QString::fromUtf8(name);
-
+StoreBuilder::StoreBuilder(const QString& path, bool replace)
+    : path_(path), replace_(replace), store_(openStore(path, replace)), temp_(path) {
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc =
+        sqlite3_open_v2(temp_.path().toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     db_.reset(raw);
     if (rc != SQLITE_OK)
         throw EngineError(db_.get());
+    // A store in WAL mode takes the backup only of pages of its own size.
+    if (store_) {
+        const QByteArray size =
+            "PRAGMA page_size = " + QByteArray::number(singleInt(store_.get(), "PRAGMA page_size"));
+        exec(db_.get(), size.constData());
+    }
     // Nobody else sees the file until it is complete, and a failure throws it away: no journal
     // file beside it, and the one flush comes at the end.
     exec(db_.get(), "PRAGMA locking_mode = EXCLUSIVE");
@@ -122,9 +160,7 @@ StoreBuilder::StoreBuilder(const QString& path) : path_(path) {
 
 StoreBuilder::~StoreBuilder() {
     insert_.reset();
-    db_.reset();
-    if (!placed_ && !temp_.isEmpty())
-        ::unlink(temp_.toUtf8().constData());
+    db_.reset(); // the engine lets go of the temporary before it goes
 }
 
 std::optional<StoreBuilder::Refusal>
@@ -171,29 +207,32 @@ qint64 StoreBuilder::maxValueBytes() const {
     return sqlite3_limit(db_.get(), SQLITE_LIMIT_LENGTH, -1);
 }
 
-void StoreBuilder::finish(bool replace) {
+void StoreBuilder::finish() {
     sqlite3_reset(insert_.get());
     insert_.reset();
     exec(db_.get(), "COMMIT");
+    if (store_) {
+        // One step copies every page in one write transaction on the store, which the engine
+        // journals and commits as any other.
+        sqlite3_backup* backup = sqlite3_backup_init(store_.get(), "main", db_.get(), "main");
+        if (!backup)
+            throw EngineError(store_.get());
+        const int rc = sqlite3_backup_step(backup, -1);
+        sqlite3_backup_finish(backup);
+        if (rc != SQLITE_DONE)
+            throw EngineError(rc);
+        // Closing checkpoints a store in WAL mode; its rows are committed already.
+        store_.reset();
+        return;
+    }
     if (sqlite3_close(db_.get()) != SQLITE_OK)
         throw EngineError(db_.get());
     (void)db_.release();
-    if (!syncPath(temp_, O_RDONLY))
+    if (::fsync(temp_.fd()) != 0)
         throw fileError(path_);
-    const QByteArray from = temp_.toUtf8();
-    const QByteArray to = path_.toUtf8();
-    if (replace) {
-        if (::rename(from.constData(), to.constData()) != 0)
-            throw fileError(path_);
-    } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                           RENAME_NOREPLACE) != 0) {
-        // A file system without the flag: a hard link refuses an existing name just as well.
-        if (errno != EINVAL || ::link(from.constData(), to.constData()) != 0)
-            throw fileError(path_);
-        ::unlink(from.constData());
-    }
-    placed_ = true;
-    syncPath(QFileInfo(path_).absolutePath(), O_RDONLY | O_DIRECTORY);
+    removeLeftovers(path_);
+    temp_.place(replace_);
+    syncFolder(path_);
 }
 
 } // namespace tv::store

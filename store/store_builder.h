@@ -1,9 +1,10 @@
 #pragma once
 
 // A new store file, written whole: the table as the program expects it, filled row by row
-// with every value bound, in a hidden temporary beside the target that is renamed into place
-// only once complete. The one place where the program writes a store; the window never does.
+// with every value bound, in a hidden temporary beside the target, put in place only once
+// complete. The one place where the program writes a store; the window never does.
 
+#include "core/safe_file.h"
 #include "store/script_table.h"
 #include "store/sqlite_handles.h"
 
@@ -19,9 +20,11 @@ extern const char* const ScriptTableSql;
 
 class StoreBuilder {
 public:
-    // Creates the temporary beside path, with the empty table in it. Raises "Cannot create
-    // file ..." with the system's reason, or the engine's error.
-    explicit StoreBuilder(const QString& path);
+    // Creates the temporary beside path, with the empty table in it. With replace, a store
+    // already at path is opened now, through the engine's locks: it recovers what a writer that
+    // died left beside it, and a store that another process holds fails here already. Raises
+    // "Cannot create file ..." with the system's reason, or the engine's error.
+    StoreBuilder(const QString& path, bool replace);
     StoreBuilder(const StoreBuilder&) = delete;
     StoreBuilder& operator=(const StoreBuilder&) = delete;
     // Removes the temporary unless finish() put it in place.
@@ -40,21 +43,28 @@ public:
     // store must not be finished. Raises the engine's error.
     std::optional<Refusal> insert(const std::vector<std::pair<ScriptColumn, StoredValue>>& row);
 
-    // Commits, flushes the file to disk and renames it to path: over whatever is there when
-    // replace, otherwise only when nothing is. Raises "Cannot create file ..." or the engine's
-    // error; the temporary is gone then.
-    void finish(bool replace);
+    // Commits and puts the new store at path. Over a store, the new content is copied into it
+    // in one transaction of the engine's (its online backup), so that every process that has
+    // the file open goes from the old rows to the new under the engine's locks, and a writer's
+    // journal or WAL beside it can never be played into the new content. Otherwise the file is
+    // flushed and takes the name: over what stood there (a file that is no store, whose
+    // permissions it takes) when replace, else only where nothing does; a journal, WAL or
+    // shared-memory file left at the name belonged to no store and goes first. Raises "Cannot
+    // create file ..." or the engine's error ("database is locked" when another process holds
+    // the store); the temporary is gone then, and the old store is as it was.
+    void finish();
 
-    const QString& temporaryPath() const { return temp_; }
+    const QString& temporaryPath() const { return temp_.path(); }
     // The most bytes a text or blob value may hold.
     qint64 maxValueBytes() const;
 
 private:
     QString path_;
-    QString temp_;
+    bool replace_;
+    DbHandle store_; // the store at path, when one stands there to be replaced
+    NamedTemporary temp_;
     DbHandle db_;
     StmtHandle insert_;
-    bool placed_ = false;
 };
 
 } // namespace tv::store

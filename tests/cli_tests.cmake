@@ -8,6 +8,7 @@ trelvane_add_test(NAME cli_tests LIBS cli SOURCES
     cli_check_test.cpp
     cli_placeholder_test.cpp
     cli_dump_build_test.cpp
+    cli_build_over_test.cpp
 )
 target_compile_definitions(cli_tests PRIVATE
     CLI_PATH="$<TARGET_FILE:trelvane-cli>"

@@ -76,7 +76,9 @@ TEST_F(CliAndWindow, TheSameStoreGivesTheSameFiles) {
                                     "uses  \r\n  '$(App_Dir)${lib_blanks}',\r\n  "
                                     "'${Lib_Blanks}' ;  \r\n  '${FS_Strings}';\r\nbegin end. "},
                                });
-    const QString hash = tvtest::Sha256(dbPath);
+    // Read by another process: a file of the store opened and closed here would take the
+    // window's locks along (they belong to the process).
+    const QByteArray listed = tvtest::RunCli({"list", "--store", dbPath}, folder.path()).out;
     clickTab(1);
     ASSERT_EQ(model()->rowCount(), 6);
 
@@ -101,7 +103,7 @@ TEST_F(CliAndWindow, TheSameStoreGivesTheSameFiles) {
         EXPECT_EQ(QString::fromUtf8(run.out), windowLines.join(u'\n') + u'\n');
         EXPECT_EQ(takeLibraryFiles(libDir), windowFiles);
     }
-    EXPECT_EQ(tvtest::Sha256(dbPath), hash);
+    EXPECT_EQ(tvtest::RunCli({"list", "--store", dbPath}, folder.path()).out, listed);
 }
 
 // Whatever indexes the user made and whatever npp holds, the window and the command line list
@@ -193,10 +195,11 @@ TEST_F(CliAndWindow, TheSameRecordAndResultText) {
     EXPECT_EQ(window->lastParse().warnings.size(), 1u);
 }
 
-// build --force puts a new file in the store's place while the window holds the old one open:
-// the visit goes on reading the file it opened, rows and libraries alike, and the next visit
-// reads the new one.
-TEST_F(CliAndWindow, AVisitKeepsItsFileWhileBuildReplacesTheStore) {
+// build --force replaces a store only through the engine's locks: while the window holds the
+// store (its exclusive locking mode keeps the lock from the first read on) the build is refused
+// and the visit reads on undisturbed, rows and libraries alike; once the window has let the file
+// go, the build replaces it.
+TEST_F(CliAndWindow, BuildLeavesAStoreTheWindowHoldsAlone) {
     const QString uses = "uses\r\n  '${Lib}';\r\nbegin end.";
     QList<tvtest::ScriptRow> rows = {{1, "Lib", 1, "unit old;"}};
     for (int npp = 2; npp <= 120; ++npp) // more than the first batch the grid fetches
@@ -212,13 +215,18 @@ TEST_F(CliAndWindow, AVisitKeepsItsFileWhileBuildReplacesTheStore) {
                        "\"uses\\r\\n  '${Lib}';\\r\\nbegin end.\"}\n]}\n");
     clickTab(1);
     ASSERT_EQ(model()->rowCount(), 50);
+    // Read by another process: a file of the store opened and closed here would take the
+    // window's locks along (they belong to the process).
+    const QByteArray listed = tvtest::RunCli({"list", "--store", dbPath}, folder.path()).out;
 
-    const tvtest::CliRun build =
+    const tvtest::CliRun refused =
         tvtest::RunCli({"build", dump, "-o", dbPath, "--force"}, folder.path());
-    ASSERT_EQ(build.exitCode, 0) << build.err.toStdString();
-    EXPECT_EQ(build.err, "");
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err,
+              "trelvane-cli: " + tvtest::EnginePrefix.toUtf8() + "database is locked.\n");
+    EXPECT_EQ(tvtest::RunCli({"list", "--store", dbPath}, folder.path()).out, listed);
 
-    // The rows still to fetch, and a parse, come from the file the visit opened.
+    // The rows still to fetch, and a parse, come from the store as it was.
     QScrollBar* bar = grid()->verticalScrollBar();
     while (model()->canFetchMore({})) {
         bar->setValue(bar->maximum());
@@ -232,19 +240,15 @@ TEST_F(CliAndWindow, AVisitKeepsItsFileWhileBuildReplacesTheStore) {
     pressParse();
     settle();
     EXPECT_TRUE(notifier.errors.isEmpty()) << notifier.errors.join("\n").toStdString();
-    auto files = takeLibraryFiles(libDir);
+    const auto files = takeLibraryFiles(libDir);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(files.at("Lib.pas").endsWith("unit old;\r\n"));
 
-    // The next visit opens the new store.
-    clickTab(0);
-    clickTab(1);
-    EXPECT_EQ(gridColumn(1), (QStringList{"Lib", "New"}));
-    clickCell(1, 0);
-    pressParse();
-    settle();
-    EXPECT_TRUE(notifier.errors.isEmpty()) << notifier.errors.join("\n").toStdString();
-    files = takeLibraryFiles(libDir);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(files.at("Lib.pas").endsWith("unit new;\r\n"));
+    // The window closed, its lock goes with it, and the build goes through.
+    window.reset();
+    const tvtest::CliRun build =
+        tvtest::RunCli({"build", dump, "-o", dbPath, "--force"}, folder.path());
+    ASSERT_EQ(build.exitCode, 0) << build.err.toStdString();
+    EXPECT_EQ(tvtest::RunCli({"list", "--store", dbPath}, folder.path()).out,
+              "npp\tmnemocode\tits_lib\tid\n1\tLib\tTrue\t1\n2\tNew\tFalse\t2\n");
 }

@@ -2,6 +2,7 @@
 
 #include "core/error.h"
 #include "core/line_list.h"
+#include "core/safe_file.h"
 #include "tests/test_support.h"
 
 #include <QDir>
@@ -155,4 +156,47 @@ TEST(SafeWrite, ALinkedLibraryFolderStillCountsAsTheFolder) {
     LineList(QStringList{"unit X;"}).saveToFile(root.file("lib/X.pas"), cp1251());
     EXPECT_EQ(Entries(root.file("real")), QStringList{"X.pas"});
     EXPECT_EQ(ReadBytes(root.file("real/X.pas")), QByteArray("unit X;\r\n"));
+}
+
+// The named temporary of a writer that opens its file by name: it takes the target's place only
+// as asked, with the permissions a new file gets or those of the file it replaces, and leaves
+// nothing behind when it does not.
+TEST(SafeWrite, ANamedTemporaryTakesThePlaceOnlyAsAsked) {
+    const struct {
+        const char* what;
+        bool existing;
+        bool replace;
+        QString error; // empty: placed
+        mode_t mode;
+    } cases[] = {
+        {"a new file", false, false, "", 0644},
+        {"over a file", true, true, "", 0640},
+        {"not over a file", true, false, "Cannot create file \"%1\". File exists", 0640},
+        {"never placed", true, false, "", 0640},
+    };
+    const mode_t umask = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvtest::TempFolder dir;
+        const QString target = dir.file("s.db");
+        if (c.existing) {
+            WriteBytes(target, "old");
+            ASSERT_EQ(::chmod(target.toUtf8().constData(), 0640), 0);
+        }
+        const bool place = !QByteArrayView(c.what).startsWith("never");
+        const QString message = ErrorOf([&] {
+            NamedTemporary temporary(target);
+            EXPECT_EQ(QFileInfo(temporary.path()).absolutePath() + u'/', dir.path());
+            ASSERT_TRUE(WriteAll(temporary.fd(), "new"));
+            if (place)
+                temporary.place(c.replace);
+        });
+        EXPECT_EQ(message, c.error.arg(target));
+        EXPECT_EQ(Entries(dir.path()), c.existing || place ? QStringList{"s.db"} : QStringList());
+        EXPECT_EQ(ReadBytes(target), c.error.isEmpty() && place ? "new" : "old");
+        struct stat st {};
+        ASSERT_EQ(::stat(target.toUtf8().constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+    }
+    ::umask(umask);
 }

@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QStandardPaths>
+#include <csignal>
 #include <sqlite3.h>
 
 namespace tvtest {
@@ -68,26 +69,37 @@ ShellResult RunShell(const QString& path, const QString& sql) {
             QString::fromUtf8(shell.readAllStandardError())};
 }
 
-LockHolder::LockHolder(const QString& path) {
-    shell_.start(shellPath(), {path});
+ShellSession::ShellSession(const QString& path, const QByteArray& sql) {
+    shell_.start(shellPath(), {QStringLiteral("-bail"), path});
     EXPECT_TRUE(shell_.waitForStarted());
-    shell_.write("BEGIN EXCLUSIVE;\nSELECT 'locked';\n");
+    shell_.write(sql + "\nSELECT 'ran';\n");
     QByteArray out;
-    while (!out.contains("locked") && shell_.waitForReadyRead(60000))
+    while (!out.contains("ran") && shell_.waitForReadyRead(60000))
         out += shell_.readAllStandardOutput();
-    EXPECT_TRUE(out.contains("locked")) << shell_.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains("ran")) << shell_.readAllStandardError().toStdString();
 }
 
-LockHolder::~LockHolder() {
-    release();
+ShellSession::~ShellSession() {
+    end();
 }
 
-void LockHolder::release() {
+void ShellSession::end(const QByteArray& input) {
     if (shell_.state() == QProcess::NotRunning)
         return;
-    shell_.write("ROLLBACK;\n.quit\n");
+    shell_.write(input + "\n.quit\n");
     shell_.closeWriteChannel();
     EXPECT_TRUE(shell_.waitForFinished(60000));
+}
+
+void ShellSession::kill() {
+    ::kill(pid_t(shell_.processId()), SIGKILL);
+    EXPECT_TRUE(shell_.waitForFinished(60000));
+}
+
+LockHolder::LockHolder(const QString& path) : shell_(path, "BEGIN EXCLUSIVE;") {}
+
+void LockHolder::release() {
+    shell_.end("ROLLBACK;");
 }
 
 StoreTest::StoreTest() : dbPath(dir.file(QStringLiteral("Trelvane.db"))) {

@@ -41,15 +41,30 @@ struct ShellResult {
 // Runs sql with the sqlite3 shell on the file in a process of its own.
 ShellResult RunShell(const QString& path, const QString& sql);
 
+// A sqlite3 shell on the file, in a process of its own, that has run sql and waits for more: a
+// lock or a transaction it took stays its own until it ends.
+class ShellSession {
+public:
+    ShellSession(const QString& path, const QByteArray& sql);
+    ~ShellSession();
+    // Ends the shell as a user would, after input.
+    void end(const QByteArray& input = {});
+    // Ends it as a crash would (SIGKILL): nothing closed, nothing rolled back, nothing
+    // checkpointed.
+    void kill();
+
+private:
+    QProcess shell_;
+};
+
 // A sqlite3 shell that holds an exclusive write transaction on the file until release().
 class LockHolder {
 public:
     explicit LockHolder(const QString& path);
-    ~LockHolder();
     void release();
 
 private:
-    QProcess shell_;
+    ShellSession shell_;
 };
 
 // A temporary folder with a store object whose connection opens <folder>/Trelvane.db.
