@@ -70,7 +70,12 @@ std::string Quoted(const QString& s) {
     // Appended in steps: GCC 12 takes `"'" + string` for an overlapping copy once inlined
     // (-Wrestrict), which fails a build whose warnings are errors.
     std::string quoted = "'";
-    quoted += s.toStdString();
+    for (const char c : s.toStdString()) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
     quoted += '\'';
     return quoted;
 }

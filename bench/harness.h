@@ -63,7 +63,7 @@ inline std::size_t Sink = 0;
 Sample RunProcess(const std::string& command, const std::string& out = "/dev/null",
                   std::vector<int> allowedStatus = {0});
 
-// s in single quotes for the shell, for paths the benchmark made itself (no quote in them).
+// s as one word for the shell: in single quotes, each quote of its own written as '\''.
 std::string Quoted(const QString& s);
 
 // A program in the folder of this benchmark's executable (trelvane-cli, the launcher).
