@@ -147,21 +147,28 @@ std::vector<double> PrintSides(const QString& title, const std::vector<Side>& si
                 unit, sides.empty() ? std::size_t(0) : sides.front().samples.size());
     std::vector<double> ratios;
     const double base = floor >= 0 ? of(sides[std::size_t(floor)], wall).median : 0;
+    const double basePeak = floor >= 0 ? of(sides[std::size_t(floor)], peak).median : 0;
     for (std::size_t i = 0; i < sides.size(); ++i) {
         const Side& side = sides[i];
         const Spread w = of(side, wall);
         QString line = QStringLiteral("  %1 %2  cpu %3")
-                           .arg(side.label, -52)
+                           .arg(side.label, -62)
                            .arg(SpreadText(w, scale, digits), -24)
                            .arg(of(side, cpu).median * scale, 7, 'f', digits);
-        if (!side.samples.empty() && side.samples.front().peakKiB >= 0)
+        const bool peaks = !side.samples.empty() && side.samples.front().peakKiB >= 0;
+        if (peaks)
             line += QStringLiteral("  peak %1 MiB").arg(of(side, peak).median / 1024, 7, 'f', 1);
         const double ratio = base > 0 ? w.median / base : 0;
         ratios.push_back(ratio);
-        if (int(i) == floor)
+        if (int(i) == floor) {
             line += QStringLiteral("  (floor)");
-        else if (base > 0)
-            line += QStringLiteral("  %1x").arg(ratio, 0, 'f', 2);
+        } else if (floor >= 0) {
+            if (base > 0)
+                line += QStringLiteral("  %1x").arg(ratio, 0, 'f', 2);
+            if (peaks && basePeak > 0)
+                line +=
+                    QStringLiteral("  peak %1x").arg(of(side, peak).median / basePeak, 0, 'f', 2);
+        }
         std::printf("%s\n", qPrintable(line));
     }
     return ratios;
