@@ -151,10 +151,10 @@ std::vector<double> PrintSides(const QString& title, const std::vector<Side>& si
     for (std::size_t i = 0; i < sides.size(); ++i) {
         const Side& side = sides[i];
         const Spread w = of(side, wall);
-        QString line = QStringLiteral("  %1 %2  cpu %3")
-                           .arg(side.label, -62)
-                           .arg(SpreadText(w, scale, digits), -24)
-                           .arg(of(side, cpu).median * scale, 7, 'f', digits);
+        QString line =
+            QStringLiteral("  %1 %2").arg(side.label, -62).arg(SpreadText(w, scale, digits), -24);
+        if (of(side, cpu).high > 0) // not measured where a system call would cost as much
+            line += QStringLiteral("  cpu %1").arg(of(side, cpu).median * scale, 7, 'f', digits);
         const bool peaks = !side.samples.empty() && side.samples.front().peakKiB >= 0;
         if (peaks)
             line += QStringLiteral("  peak %1 MiB").arg(of(side, peak).median / 1024, 7, 'f', 1);
