@@ -18,6 +18,8 @@
 #include "bench/engine_floors.h"
 #include "bench/harness.h"
 #include "bench/realistic_store.h"
+#include "bench/silent_notifier.h"
+#include "bench/store_at.h"
 #include "core/env_vars.h"
 #include "core/expansion.h"
 #include "core/mnemo.h"
@@ -45,26 +47,10 @@ namespace {
 
 using bench::Sample;
 using bench::Side;
+using bench::SilentNotifier;
 using tv::store::ScriptStore;
 
 constexpr int StoredLibraries = 10000;
-
-struct SilentNotifier : tv::Notifier {
-    void showMessage(const QString& text, int, int) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void showError(const QString& text) override {
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-};
-
-std::unique_ptr<ScriptStore> NewStore(const QString& path, tv::Notifier* notifier = nullptr) {
-    auto store = std::make_unique<ScriptStore>(notifier);
-    store->FDConn.setBeforeConnect([path](tv::store::Connection& Sender) {
-        Sender.params().setValue(QStringLiteral("Database"), path);
-    });
-    return store;
-}
 
 QStringList ScriptNaming(const QStringList& names) {
     return QStringList{"#language PascalScript", ""} + bench::UsesLines(names) +
@@ -164,7 +150,7 @@ void ManyEntries(const QString& scratch, int entries, int rounds) {
     tv::LineList vars(tv::EnvVars_Defaults());
     tv::EnvVars_Init(vars, folder + "Trelvane");
     const auto resolution = [&] {
-        auto store = NewStore(db, &notifier);
+        auto store = bench::StoreAt(db, &notifier);
         tv::LineList text(script);
         tv::tarvBase_Main_Script_Mnemo_Prepare(store.get(), &text, &vars);
     };
@@ -200,7 +186,7 @@ void ManyEntries(const QString& scratch, int entries, int rounds) {
     };
     std::vector<Side> sides = {
         {"floor: the walk through the library keys + plain writes + one syncfs", inLoop([&] {
-             auto store = NewStore(db, &notifier);
+             auto store = bench::StoreAt(db, &notifier);
              const ScriptStore::Reading reading(*store);
              PlainWrites source(*store);
              tv::LineList text(script);
@@ -239,7 +225,7 @@ void Lookups(const QString& scratch, int rounds) {
         const QString name = bench::LibraryName(int(rng() % StoredLibraries));
         names << (i % 3 == 0 ? tv::UpperCase(name) : name);
     }
-    auto store = NewStore(db);
+    auto store = bench::StoreAt(db);
     store->qScr.open(); // connected, as when the parse button runs
     store->qScr.close();
     sqlite3* raw = bench::RawConnect(db);
@@ -328,7 +314,7 @@ void ParseInAVisit(const bench::RealisticStore& store, const QString& scratch, i
     tv::EnvVars_Init(vars, folder + QStringLiteral("Trelvane"));
     QStringList texts; // what the libraries hold, as the parse writes them
     {
-        auto reader = NewStore(store.path);
+        auto reader = bench::StoreAt(store.path);
         reader->qScr.open();
         for (const QString& name : names)
             texts << reader->loadLibrary(name);
@@ -351,7 +337,7 @@ void ParseInAVisit(const bench::RealisticStore& store, const QString& scratch, i
          }},
         {"the first parse in a visit",
          [&] {
-             auto ours = NewStore(store.path);
+             auto ours = bench::StoreAt(store.path);
              ours->qScr.open(); // the visit; its sort is not the parse's
              const Sample first = parse(*ours);
              seconds.push_back(parse(*ours).wall);
@@ -372,7 +358,7 @@ void ParseInAVisit(const bench::RealisticStore& store, const QString& scratch, i
                 qPrintable(bench::SpreadText(second, 1e3, 1)), second.median / rewrite.median);
     std::printf("  %-52s %s\n", "its 20 lookups alone, once more in the visit",
                 qPrintable(bench::SpreadText(bench::SpreadOf(lookups), 1e3, 1)));
-    auto outside = NewStore(store.path);
+    auto outside = bench::StoreAt(store.path);
     std::printf("  %-52s %.1f (once)\n", "the statement per reference, outside a visit",
                 parse(*outside).wall * 1e3);
 }

@@ -25,7 +25,8 @@
 #include "bench/engine_floors.h"
 #include "bench/harness.h"
 #include "bench/realistic_store.h"
-#include "core/notifier.h"
+#include "bench/silent_notifier.h"
+#include "bench/store_at.h"
 #include "ui/main_window.h"
 
 #include <QAbstractEventDispatcher>
@@ -46,15 +47,7 @@ namespace {
 
 using bench::Sample;
 using bench::Side;
-
-struct SilentNotifier : tv::Notifier {
-    void showMessage(const QString& text, int, int) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void showError(const QString& text) override {
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-};
+using bench::SilentNotifier;
 
 // Runs the event loop until it is about to wait for an event: nothing posted, no timer due.
 void UntilIdle() {
@@ -168,10 +161,7 @@ void FixedCost(const QString& small, int rounds) {
         {"back to the files tab, click to idle", [&] { return ClickToIdle(small, 0, {1}); }},
         {"the store alone: connect, open, read the script",
          [&] {
-             auto store = std::make_unique<tv::store::ScriptStore>(nullptr);
-             store->FDConn.setBeforeConnect([db](tv::store::Connection& Sender) {
-                 Sender.params().setValue(QStringLiteral("Database"), db);
-             });
+             auto store = bench::StoreAt(db);
              return bench::Time([&] {
                  store->qScr.open();
                  bench::Sink +=

@@ -2,6 +2,7 @@
 
 #include "bench/engine_floors.h"
 #include "bench/harness.h"
+#include "bench/store_at.h"
 #include "bench/tmp_sampler.h"
 #include "store/rowid_table.h"
 #include "store/script_store.h"
@@ -21,19 +22,9 @@
 namespace bench {
 namespace {
 
-using tv::store::ScriptStore;
-
-std::unique_ptr<ScriptStore> NewStore(const QString& path) {
-    auto store = std::make_unique<ScriptStore>(nullptr);
-    store->FDConn.setBeforeConnect([path](tv::store::Connection& Sender) {
-        Sender.params().setValue(QStringLiteral("Database"), path);
-    });
-    return store;
-}
-
 // What the tab switch makes the store do: connect, open the list, read the shown script.
 Sample FirstScript(const QString& path, bool readScript = true) {
-    auto store = NewStore(path);
+    auto store = StoreAt(path);
     return Time([&] {
         store->qScr.open();
         if (readScript)
@@ -68,7 +59,7 @@ void CoolCaches() {
 }
 
 Sample Close(const QString& path) {
-    auto store = NewStore(path);
+    auto store = StoreAt(path);
     store->qScr.open();
     // The user looks at the list before leaving: what the opening set the kernel doing (freed
     // memory, huge pages being collapsed) settles first, as it would.

@@ -8,6 +8,7 @@
 //   fs_parse_bench --child ours|floor   (one run in a fresh process: prints its figures)
 
 #include "bench/harness.h"
+#include "bench/silent_notifier.h"
 #include "core/env_vars.h"
 #include "core/expansion.h"
 #include "ui/editor_pane.h"
@@ -28,15 +29,7 @@ namespace {
 
 using bench::Sample;
 using bench::Side;
-
-struct SilentNotifier : tv::Notifier {
-    void showMessage(const QString& text, int, int) override {
-        std::fprintf(stderr, "message: %s\n", qPrintable(text));
-    }
-    void showError(const QString& text) override {
-        std::fprintf(stderr, "error: %s\n", qPrintable(text));
-    }
-};
+using bench::SilentNotifier;
 
 // One run with what it leaves to the event loop; its peak memory (as peakKiB) is what it added
 // above the resident memory before it.

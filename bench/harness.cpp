@@ -142,7 +142,12 @@ std::vector<double> PrintSides(const QString& title, const std::vector<Side>& si
     const auto wall = [](const Sample& s) { return s.wall; };
     const auto cpu = [](const Sample& s) { return s.cpu; };
     const auto peak = [](const Sample& s) { return s.peakKiB; };
-    const int digits = scale >= 1e3 ? 0 : 2;
+    // Enough digits for the shortest median to show two or three of them.
+    double shortest = 1e300;
+    for (const Side& side : sides)
+        if (!side.samples.empty() && of(side, wall).median > 0)
+            shortest = std::min(shortest, of(side, wall).median * scale);
+    const int digits = shortest >= 100 ? 0 : shortest >= 10 ? 1 : 2;
     std::printf("%s: %s, median [fastest–slowest] of %zu alternating rounds\n", qPrintable(title),
                 unit, sides.empty() ? std::size_t(0) : sides.front().samples.size());
     std::vector<double> ratios;
