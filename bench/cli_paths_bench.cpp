@@ -17,8 +17,10 @@
 // Each side's peak memory is its process's own (see launch.cpp).
 //
 //   cli_paths_bench [list|check|dump|export|build|cycles]... [--rows N] [--million] [--dir DIR]
-//                   [--rounds N] [PATH-OF-trelvane-cli]
-//       (default: every command, the trelvane-cli beside this program; --dir keeps the stores)
+//                   [--out DIR] [--rounds N] [PATH-OF-trelvane-cli]
+//       (default: every command, the trelvane-cli beside this program; --dir keeps the stores;
+//        --out: where the commands write, beside the stores by default; a disk that discards
+//        freed blocks at once can take minutes to delete a dump between rounds)
 
 #include "bench/harness.h"
 #include "bench/realistic_store.h"
@@ -54,11 +56,15 @@ struct Run {
 void Fresh(const QString& folder) {
     QDir(folder).removeRecursively();
     QDir().mkpath(folder);
-    RunProcess("sync");
+    RunProcess("sync -f " + Quoted(folder));
 }
 
 QString Title(const char* what, const Run& r) {
     return QStringLiteral("%1, %2 rows").arg(QLatin1String(what)).arg(r.store.rows);
+}
+
+QString Target(const char* ratio) {
+    return QStringLiteral(" (target: at most %1 times the floor)").arg(QLatin1String(ratio));
 }
 
 // The list's order as the shell gives it, against the program's (its header line aside): the
@@ -96,7 +102,8 @@ void List(const Run& r) {
             {"trelvane-cli list", [&] { return RunProcess(ours + tail); }},
         };
         bench::Alternate(sides, r.rounds + 2);
-        bench::PrintSides(Title(pipe ? "list into a pipe" : "list into a file", r), sides, 0);
+        bench::PrintSides(Title(pipe ? "list into a pipe" : "list into a file", r) + Target("1.2"),
+                          sides, 0);
     }
 }
 
@@ -116,7 +123,7 @@ void Check(const Run& r) {
          }},
     };
     bench::Alternate(sides, r.rounds);
-    bench::PrintSides(Title("check", r), sides, 0);
+    bench::PrintSides(Title("check", r) + Target("1.5"), sides, 0);
 }
 
 // The shell's dump: every script as a file by writefile(), the other columns as JSON, a sync.
@@ -146,10 +153,12 @@ void DumpCommand(const Run& r) {
         {"trelvane-cli dump into a new folder", [&] { return RunProcess(Dump(r, fresh)); },
          [&] { Fresh(fresh); }},
         {"trelvane-cli dump over an earlier dump", [&] { return RunProcess(Dump(r, over)); },
-         [] { RunProcess("sync"); }},
+         [&] { RunProcess("sync -f " + Quoted(over)); }},
     };
     bench::Alternate(sides, r.rounds);
-    bench::PrintSides(Title("dump", r), sides, 0);
+    bench::PrintSides(Title("dump", r) +
+                          QStringLiteral(" (target: its peak memory the same at every size)"),
+                      sides, 0);
     QDir(floor).removeRecursively();
     QDir(over).removeRecursively();
 }
@@ -179,7 +188,7 @@ void Export(const Run& r) {
          }},
     };
     bench::Alternate(sides, r.rounds);
-    bench::PrintSides(Title("export --all", r), sides, 0);
+    bench::PrintSides(Title("export --all", r) + Target("1.5"), sides, 0);
     std::printf("  files written: trelvane-cli %lld, the shell %lld\n",
                 qlonglong(QDir(out).entryList(QDir::Files).size()),
                 qlonglong(QDir(floor).entryList(QDir::Files).size()));
@@ -274,19 +283,23 @@ int main(int argc, char** argv) {
     const bench::Options options = bench::ParseOptions(argc, argv);
     QString cli = bench::Beside(QStringLiteral("trelvane-cli"));
     QStringList commands;
+    QString out; // where the commands write: beside the stores unless given
     std::vector<int> sizes = {100000};
     for (int i = 0; i < options.rest.size(); ++i) {
         const QString& arg = options.rest[i];
         if (arg == QLatin1String("--rows") && i + 1 < options.rest.size())
             sizes = {options.rest[++i].toInt()};
+        else if (arg == QLatin1String("--out") && i + 1 < options.rest.size())
+            out = options.rest[++i];
         else if (QStringList{"list", "check", "dump", "export", "build", "cycles"}.contains(arg))
             commands << arg;
         else
             cli = arg;
     }
     if (!QFileInfo(cli).isExecutable() || sizes.front() <= 0) {
-        std::fprintf(stderr, "usage: cli_paths_bench [list|check|dump|export|build|cycles]... "
-                             "[--rows N] [--million] [--dir DIR] [--rounds N] [trelvane-cli]\n");
+        std::fprintf(
+            stderr, "usage: cli_paths_bench [list|check|dump|export|build|cycles]... "
+                    "[--rows N] [--million] [--dir DIR] [--out DIR] [--rounds N] [trelvane-cli]\n");
         return 2;
     }
     if (commands.isEmpty())
@@ -296,7 +309,9 @@ int main(int argc, char** argv) {
     const QString folder = bench::StoreFolder(options.dir);
     std::printf("%s\n", qPrintable(cli));
     for (const int rows : sizes) {
-        QTemporaryDir work(folder + QStringLiteral("/work-XXXXXX"));
+        if (!out.isEmpty())
+            QDir().mkpath(out);
+        QTemporaryDir work((out.isEmpty() ? folder : out) + QStringLiteral("/work-XXXXXX"));
         Run r{cli, bench::RealisticStoreIn(folder, {rows}), work.path(),
               options.rounds > 0 ? options.rounds
               : rows >= 1000000  ? 3

@@ -153,6 +153,7 @@ std::vector<double> PrintSides(const QString& title, const std::vector<Side>& si
     std::vector<double> ratios;
     const double base = floor >= 0 ? of(sides[std::size_t(floor)], wall).median : 0;
     const double basePeak = floor >= 0 ? of(sides[std::size_t(floor)], peak).median : 0;
+    const double baseCpu = floor >= 0 ? of(sides[std::size_t(floor)], cpu).median : 0;
     for (std::size_t i = 0; i < sides.size(); ++i) {
         const Side& side = sides[i];
         const Spread w = of(side, wall);
@@ -170,6 +171,8 @@ std::vector<double> PrintSides(const QString& title, const std::vector<Side>& si
         } else if (floor >= 0) {
             if (base > 0)
                 line += QStringLiteral("  %1x").arg(ratio, 0, 'f', 2);
+            if (baseCpu > 0 && of(side, cpu).median > 0)
+                line += QStringLiteral("  cpu %1x").arg(of(side, cpu).median / baseCpu, 0, 'f', 2);
             if (peaks && basePeak > 0)
                 line +=
                     QStringLiteral("  peak %1x").arg(of(side, peak).median / basePeak, 0, 'f', 2);

@@ -85,8 +85,8 @@ void Alternate(std::vector<Side>& sides, int rounds);
 
 // Prints the sides as a table: time median [fastest–slowest] in `unit` (scale 1e3 for ms),
 // processor time, peak MiB when measured, and each side's ratio to the side at `floor` (-1:
-// none), in time and in peak memory. Returns the ratios of the medians (wall) to the floor, in
-// side order.
+// none), in time, in processor time (the steadier on a busy machine) and in peak memory. Returns
+// the ratios of the medians (wall) to the floor, in side order.
 std::vector<double> PrintSides(const QString& title, const std::vector<Side>& sides, int floor,
                                double scale = 1e3, const char* unit = "ms");
 
