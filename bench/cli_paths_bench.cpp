@@ -241,7 +241,9 @@ QString CycleStore(const QString& folder, const char* name, int rows, bool libra
     const QString path = folder + u'/' + QLatin1String(name) + QStringLiteral(".db");
     if (QFile::exists(path))
         return path;
-    bench::WriteStore(path, rows, [&](int i) {
+    // Renamed once whole, so that a run stopped halfway leaves nothing a later run would take.
+    const QString part = path + QStringLiteral(".part");
+    bench::WriteStore(part, rows, [&](int i) {
         QString script = QStringLiteral("unit L%1;\r\nbegin\r\nend.\r\n").arg(i);
         if (chain > 0 && (i + 1 < chain || closed))
             script = QStringLiteral("unit L%1;\r\n%2\r\nbegin\r\nend.\r\n")
@@ -250,6 +252,7 @@ QString CycleStore(const QString& folder, const char* name, int rows, bool libra
                                   .join(QStringLiteral("\r\n")));
         return tvtest::ScriptRow{i, QStringLiteral("L%1").arg(i), library ? 1 : 0, script};
     });
+    QFile::rename(part, path);
     return path;
 }
 
