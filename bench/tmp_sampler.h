@@ -1,12 +1,10 @@
 #pragma once
 
-// What a run costs besides time: the process's peak resident memory, and the peak size of the
-// engine's temporary files in SQLITE_TMPDIR, sampled from the open descriptors (the engine
-// unlinks its temporaries as soon as it opens them, so the folder itself shows nothing).
+// The peak size of the engine's temporary files in SQLITE_TMPDIR while a run lasts, sampled from
+// the open descriptors (the engine unlinks its temporaries as soon as it opens them, so the folder
+// itself shows nothing).
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
 #include <atomic>
 #include <chrono>
 #include <dirent.h>
@@ -15,24 +13,6 @@
 #include <unistd.h>
 
 namespace bench {
-
-// A memory figure of /proc/self/status in KiB ("VmHWM:", "VmRSS:"), -1 when unreadable.
-inline long StatusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
-// The process's peak resident set (VmHWM) in KiB. It starts anew at exec, so a child does not
-// inherit its parent's peak.
-inline long PeakKiB() {
-    return StatusKiB("VmHWM:");
-}
 
 // Samples, every millisecond while it lives, the summed size of the files this process holds
 // open below `folder`.
