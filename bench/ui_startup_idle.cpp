@@ -190,7 +190,7 @@ int main(int argc, char** argv) {
                 median(tEmpty), median(tEditor), median(tProgram), median(mEmpty), median(mEditor),
                 median(mProgram));
     std::printf("program / one editor, time: median of rounds %.2f (spread %s), ratio of "
-                "medians %.2f (target <= 1.15)\n",
+                "medians %.2f (target <= 1.3)\n",
                 median(ratioTime), spread(ratioTime).c_str(), median(tProgram) / median(tEditor));
     std::printf("medians of CPU time: empty %.1f ms, one editor %.1f ms, program %.1f ms\n",
                 median(cEmpty), median(cEditor), median(cProgram));

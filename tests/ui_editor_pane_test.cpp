@@ -193,15 +193,15 @@ TEST_F(EditorPaneTest, TheScrollBarTakesTheWidestLineAsSoonAsItIsPainted) {
     EXPECT_GT(bar->maximum(), 0);
 }
 
-// A line wider than the view, among those the first paint shows, is in the horizontal range
-// before that paint: the scroll bar shows with it, and the view is not shortened and painted
-// again after it. A wide line further down waits for a paint that shows it.
-TEST(EditorPaneFirstPaint, TheRangeHoldsTheWidestLineOfTheFirstScreenBeforeItPaints) {
+// The horizontal range follows the lines a paint shows: a line wider than the view among those of
+// the first screen brings the scroll bar in once the window has painted, without waiting for a
+// timer; a wide line further down waits for a paint that shows it.
+TEST(EditorPaneFirstPaint, TheScrollBarHoldsTheWidestLineOfTheFirstScreenOnceItHasPainted) {
     const QString wide(300, u'x');
     const struct {
         const char* what;
         QString text;
-        bool barAtFirstPaint;
+        bool bar;
     } cases[] = {
         {"a wide line on the first screen", "short\r\n" + wide + "\r\n", true},
         {"short lines only", "short\r\nlines\r\n", false},
@@ -213,25 +213,20 @@ TEST(EditorPaneFirstPaint, TheRangeHoldsTheWidestLineOfTheFirstScreenBeforeItPai
         pane.setText(c.text);
         pane.resize(400, 300);
         QsciScintilla* editor = pane.editor();
-        struct {
-            bool bar = false;
-            QSize view;
-            long range = 0;
-        } first;
-        const tvtest::EventWatch paints(editor->viewport(), QEvent::Paint, [&] {
-            first.bar = editor->horizontalScrollBar()->isVisible();
-            first.view = editor->viewport()->size();
-            first.range = editor->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH);
-        });
+        const tvtest::EventWatch paints(editor->viewport(), QEvent::Paint);
         pane.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&pane));
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
         ASSERT_GT(paints.count, 0);
-        EXPECT_EQ(first.bar, c.barAtFirstPaint);
-        EXPECT_EQ(editor->viewport()->size(), first.view);
-        // The paint found no line wider than those measured before it.
-        EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH), first.range);
+        EXPECT_EQ(editor->horizontalScrollBar()->isVisible(), c.bar);
+        const long range = editor->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH);
+        EXPECT_EQ(range > editor->viewport()->width(), c.bar);
+        // Settled: a further paint finds no line wider than those measured.
+        editor->viewport()->repaint();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETSCROLLWIDTH), range);
+        EXPECT_EQ(editor->horizontalScrollBar()->isVisible(), c.bar);
     }
 }
 

@@ -1,14 +1,11 @@
-// The window's layout parts: a group box's minimum size, which it keeps between measurements,
-// follows every change a plain group box's would.
+// The window's layout parts: a group box's minimum size follows every change a plain group box's
+// would.
 
 #include "tests/test_support.h"
-#include "ui/group_box_frame.h"
 #include "ui/layout_parts.h"
 
 #include <QFont>
 #include <QGroupBox>
-#include <QPixmap>
-#include <QPixmapCache>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QVBoxLayout>
@@ -47,6 +44,7 @@ TEST(LayoutParts, AGroupBoxsMinimumSizeFollowsItsCaptionFontStyleAndContents) {
     const struct {
         const char* what;
         std::function<void(QGroupBox*, QWidget*)> apply;
+        bool resizes = true;
     } changes[] = {
         {"a longer caption",
          [](QGroupBox* box, QWidget*) { box->setTitle(U16(u"Список скриптов в базе данных: ")); }},
@@ -66,6 +64,10 @@ TEST(LayoutParts, AGroupBoxsMinimumSizeFollowsItsCaptionFontStyleAndContents) {
         {"a short caption", [](QGroupBox* box, QWidget*) { box->setTitle("x"); }},
         {"wider contents", [](QGroupBox*, QWidget* content) { content->setMinimumWidth(900); }},
         {"taller contents", [](QGroupBox*, QWidget* content) { content->setMinimumHeight(300); }},
+        // Changes a box must follow whether or not they change its size.
+        {"a flat frame", [](QGroupBox* box, QWidget*) { box->setFlat(true); }, false},
+        {"the caption centred",
+         [](QGroupBox* box, QWidget*) { box->setAlignment(Qt::AlignHCenter); }, false},
     };
     Boxes boxes(U16(u"Оригинал скрипта: "));
     ASSERT_EQ(boxes.made->minimumSizeHint(), boxes.plain->minimumSizeHint());
@@ -73,30 +75,10 @@ TEST(LayoutParts, AGroupBoxsMinimumSizeFollowsItsCaptionFontStyleAndContents) {
         const QSize before = boxes.made->minimumSizeHint();
         boxes.change(c.apply);
         EXPECT_EQ(boxes.made->minimumSizeHint(), boxes.plain->minimumSizeHint()) << c.what;
-        EXPECT_NE(boxes.made->minimumSizeHint(), before) << c.what;
+        if (c.resizes) {
+            EXPECT_NE(boxes.made->minimumSizeHint(), before) << c.what;
+        }
     }
-}
-
-// Fusion's group box frame, read ahead as PNG alone, is where the style's own read looks first,
-// and it is the very picture that read gives.
-TEST(GroupBoxFrame, IsReadAheadWhereTheStyleLooksAndIsTheStylesOwnPicture) {
-    const QString path =
-        QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
-    QPixmapCache::clear();
-    const QImage own = QPixmap(path).toImage();
-    ASSERT_FALSE(own.isNull());
-    QPixmapCache::clear();
-
-    const QPixmap ahead = tv::PreloadGroupBoxFrame(*fusion);
-    ASSERT_FALSE(ahead.isNull());
-    EXPECT_EQ(QPixmap(path).cacheKey(), ahead.cacheKey()); // found, not read again
-    EXPECT_EQ(ahead.toImage(), own);
-    EXPECT_TRUE(tv::PreloadGroupBoxFrame(*fusion).isNull()); // there already
-
-    const std::unique_ptr<QStyle> windows(QStyleFactory::create("Windows"));
-    QPixmapCache::clear();
-    EXPECT_TRUE(tv::PreloadGroupBoxFrame(*windows).isNull()); // a style that draws none
 }
 
 } // namespace

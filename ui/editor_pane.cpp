@@ -8,7 +8,6 @@
 #include "ui/reference_marks.h"
 
 #include <QLabel>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
 #include <algorithm>
@@ -69,18 +68,10 @@ EditorPane::EditorPane(const EditorSettings& settings, QWidget* parent)
     // The horizontal scroll range follows the widest line shown, not a fixed 2000 pixels.
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
-    // Before the first paint, the range already holds the lines that paint will show; the lines
-    // laid out to measure them are kept for it.
-    editor_->SendScintilla(Sci::SCI_SETLAYOUTCACHE, Sci::SC_CACHE_PAGE);
-    editor_->viewport()->installEventFilter(this);
     // A paint that meets a wider line widens the range at once but shows it on the scroll bar
     // only 50 ms later, repainting the editor then; the scroll bar takes it as soon as the paint
     // is done instead, so a window that has painted is settled.
     connect(editor_, &QsciScintillaBase::SCN_PAINTED, this, [this] {
-        if (!painted_) {
-            painted_ = true;
-            editor_->viewport()->removeEventFilter(this);
-        }
         if (editor_->SendScintilla(Sci::SCI_GETSCROLLWIDTH) != shownScrollWidth_)
             QMetaObject::invokeMethod(this, &EditorPane::showScrollWidth, Qt::QueuedConnection);
     });
@@ -163,43 +154,6 @@ void EditorPane::showScrollWidth() {
     shownScrollWidth_ = width;
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, width + 1);
     editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, width);
-}
-
-bool EditorPane::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize && watched == editor_->viewport() && !painted_)
-        fitScrollWidthTo(static_cast<QResizeEvent*>(event)->size().height());
-    return QWidget::eventFilter(watched, event);
-}
-
-// The range the first paint would find: the widest of the lines a view of this height shows.
-// Found only by that paint, a line wider than the view would bring the scroll bar in after it,
-// and the view, shorter then, would paint everything again.
-void EditorPane::fitScrollWidthTo(int viewHeight) {
-    const long lineHeight = editor_->SendScintilla(Sci::SCI_TEXTHEIGHT, 0);
-    if (lineHeight <= 0 || viewHeight <= 0)
-        return;
-    const long first = editor_->SendScintilla(Sci::SCI_GETFIRSTVISIBLELINE);
-    const long end = std::min<long>(editor_->SendScintilla(Sci::SCI_GETLINECOUNT),
-                                    first + (viewHeight + lineHeight - 1) / lineHeight);
-    if (end <= first)
-        return;
-    // Widths follow the styles, bold keywords wider: the lines are styled first.
-    editor_->SendScintilla(Sci::SCI_COLOURISE,
-                           editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, first),
-                           editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, end - 1));
-    const auto x = [this](long position) {
-        return editor_->SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, position);
-    };
-    // Every line starts where the first does: lines do not wrap.
-    const long start = x(editor_->SendScintilla(Sci::SCI_POSITIONFROMLINE, first));
-    long widest = 0;
-    for (long line = first; line < end; ++line)
-        widest =
-            std::max(widest, x(editor_->SendScintilla(Sci::SCI_GETLINEENDPOSITION, line)) - start);
-    if (widest > editor_->SendScintilla(Sci::SCI_GETSCROLLWIDTH)) {
-        editor_->SendScintilla(Sci::SCI_SETSCROLLWIDTH, widest);
-        shownScrollWidth_ = widest;
-    }
 }
 
 void EditorPane::linesChanged(LineList& lines) {

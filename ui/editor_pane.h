@@ -61,9 +61,6 @@ public:
     qsizetype columnOf(long position) const;
     long positionOf(long line, qsizetype column) const;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void linesChanged(LineList& lines) override;
     void showLines();
@@ -71,7 +68,6 @@ private:
     void showCaret();
     void toggleBookmark(int line);
     void showScrollWidth();
-    void fitScrollWidthTo(int viewHeight);
 
     QsciScintilla* editor_;
     QLabel* footer_;
@@ -81,7 +77,6 @@ private:
     bool userEdited_ = false;   // the editor holds text the lines have not taken yet
     bool showing_ = false;      // the program is writing the editor
     long shownScrollWidth_ = 1; // the horizontal range the scroll bar was last given
-    bool painted_ = false;      // the editor has painted once
 };
 
 } // namespace tv

@@ -1,9 +1,7 @@
 #include "ui/layout_parts.h"
 
 #include "core/strings.h"
-#include "ui/group_box_frame.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QSplitterHandle>
@@ -35,47 +33,6 @@ protected:
     QSplitterHandle* createHandle() override { return new SilverHandle(orientation(), this); }
 };
 
-// A group box that measures its caption once. A divider asks the minimum size of each box in it
-// at every recalculation, and QGroupBox measures the caption's text anew each time. Its minimum
-// is the caption's size grown to the minimum of its contents, so the answer is reused while the
-// caption, font and style are the same and the contents ask for the same minimum.
-class CaptionBox : public QGroupBox {
-public:
-    using QGroupBox::QGroupBox;
-
-    QSize minimumSizeHint() const override {
-        const QSize contents = QWidget::minimumSizeHint();
-        if (!hint_.isValid() || contents != contents_ || title() != title_ ||
-            isCheckable() != checkable_) {
-            hint_ = QGroupBox::minimumSizeHint();
-            contents_ = contents;
-            title_ = title();
-            checkable_ = isCheckable();
-        }
-        return hint_;
-    }
-
-protected:
-    bool event(QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::FontChange:
-        case QEvent::StyleChange:
-        case QEvent::ScreenChangeInternal: // another resolution measures text anew
-            hint_ = QSize();
-            break;
-        default:
-            break;
-        }
-        return QGroupBox::event(event);
-    }
-
-private:
-    mutable QSize hint_;
-    mutable QSize contents_;
-    mutable QString title_;
-    mutable bool checkable_ = false;
-};
-
 } // namespace
 
 QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* content) {
@@ -86,9 +43,8 @@ QGroupBox* MakeGroupBox(const char* name, const QString& caption, QWidget* conte
     for (QWidget* named : {content, content->focusProxy()})
         if (named)
             named->setAccessibleName(readName);
-    auto* box = new CaptionBox(caption, content->parentWidget());
+    auto* box = new QGroupBox(caption, content->parentWidget());
     box->setObjectName(QLatin1StringView(name));
-    PreloadGroupBoxFrame(*box->style());
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(content);

@@ -21,13 +21,8 @@ public:
 signals:
     void changed();
 
-protected:
-    bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     void switched(int index);
-    QWidget* pageArea() const;
 
     int shown_ = -1;    // the current page as last reported or selected
     int previous_ = -1; // the page before the user's last switch
