@@ -5,6 +5,7 @@
 #include "cli/manifest.h"
 #include "cli/progress.h"
 #include "cli/report.h"
+#include "cli/std_streams.h"
 #include "core/error.h"
 #include "core/regular_file.h"
 #include "store/single_value.h"
@@ -14,7 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <csignal>
 #include <limits>
 
 namespace tv::cli {
@@ -110,7 +110,7 @@ int RunBuild(const Options& o) {
 
     // A file-size limit would kill the program and leave its temporary behind; ignored, it
     // fails the write, and the temporary goes with the error.
-    std::signal(SIGXFSZ, SIG_IGN);
+    FailWritesPastFileSizeLimit();
     store::StoreBuilder builder(storePath);
     const qint64 limit = builder.maxValueBytes();
     Progress progress(o);

@@ -1,22 +1,20 @@
 #include "cli/console.h"
 
 #include "cli/progress.h"
+#include "cli/std_streams.h"
 #include "core/error.h"
 #include "core/line_list.h"
 #include "core/safe_file.h"
+#include "core/system_error.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tv::cli {
 namespace {
 
 QString systemReason() {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return LastSystemErrorText();
 }
 
 } // namespace
@@ -28,8 +26,8 @@ void PrintMessage(const QString& text) {
         out += "trelvane-cli: " + line.toUtf8() + '\n';
     if (lines.isEmpty())
         out = "trelvane-cli: \n";
-    ClearProgressLine();          // the message takes the progress line's place
-    WriteAll(STDERR_FILENO, out); // when that fails there is nowhere left to say so
+    ClearProgressLine();     // the message takes the progress line's place
+    WriteStandardError(out); // when that fails there is nowhere left to say so
 }
 
 void StderrNotifier::showMessage(const QString& text, int, int) {
@@ -51,7 +49,7 @@ void Output::write(QByteArrayView bytes) {
         return;
     }
     ClearProgressLine(); // standard output may be the same terminal
-    if (!WriteAll(STDOUT_FILENO, bytes))
+    if (!WriteStandardOutput(bytes))
         throw Error(QStringLiteral("Cannot write to standard output. %1").arg(systemReason()));
 }
 
@@ -62,19 +60,18 @@ void Output::finish() {
 
 Input::Input(const QString& path) : path_(path) {
     if (path == u"-") {
-        fd_ = STDIN_FILENO;
+        fd_ = StandardInput();
         return;
     }
-    fd_ = ::open(path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    fd_ = OpenInputFile(path);
     if (fd_ < 0)
         throw Error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, systemReason()));
     ownFd_ = true;
-    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
 Input::~Input() {
     if (ownFd_)
-        ::close(fd_);
+        CloseInputFile(fd_);
 }
 
 bool Input::fill() {
@@ -91,19 +88,15 @@ bool Input::fill() {
                             .arg(path_, QString::number(MaxLineBytes)));
         buffer_.resize(std::max<qsizetype>(2 * buffer_.size(), end_ + BlockBytes));
     }
-    for (;;) {
-        const ssize_t got = ::read(fd_, buffer_.data() + end_, size_t(buffer_.size() - end_));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path_, systemReason()));
-        if (got == 0) {
-            atEnd_ = true;
-            return false;
-        }
-        end_ += got;
-        return true;
+    const qint64 got = ReadInput(fd_, buffer_.data() + end_, buffer_.size() - end_);
+    if (got < 0)
+        throw Error(QStringLiteral("Cannot read file \"%1\". %2").arg(path_, systemReason()));
+    if (got == 0) {
+        atEnd_ = true;
+        return false;
     }
+    end_ += got;
+    return true;
 }
 
 QByteArrayView Input::next() {

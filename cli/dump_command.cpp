@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/manifest.h"
+#include "cli/portable_name.h"
 #include "cli/progress.h"
 #include "cli/settings.h"
 #include "core/error.h"
@@ -12,6 +13,7 @@
 #include "core/regular_file.h"
 #include "core/safe_file.h"
 #include "core/strings.h"
+#include "store/file_identity.h"
 #include "store/script_table.h"
 
 #include <QDir>
@@ -21,8 +23,6 @@
 #include <QSet>
 #include <array>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace tv::cli {
 namespace {
@@ -78,11 +78,11 @@ QSet<QString> earlierDump(const QString& dir, const QString& given) {
 }
 
 // The file's identity on its device, or nothing when nothing stands at path.
-std::optional<std::pair<dev_t, ino_t>> fileIdentity(const QString& path) {
-    struct stat st {};
-    if (::lstat(path.toUtf8().constData(), &st) != 0)
+std::optional<std::pair<quint64, quint64>> fileIdentity(const QString& path) {
+    const store::FileIdentity id = store::EntryIdentityOf(path.toUtf8());
+    if (!id.exists)
         return std::nullopt;
-    return std::pair{st.st_dev, st.st_ino};
+    return std::pair{id.device, id.inode};
 }
 
 // Removes the files of an earlier dump that this one named no more. Never one that this dump
@@ -95,7 +95,7 @@ void removeFilesGone(const QString& dir, const QSet<QString>& earlier, const QSe
             gone.insert(name);
     if (gone.isEmpty())
         return;
-    std::set<std::pair<dev_t, ino_t>> kept;
+    std::set<std::pair<quint64, quint64>> kept;
     for (const QString& name : named)
         if (const auto id = fileIdentity(dir + name))
             kept.insert(*id);
@@ -105,7 +105,7 @@ void removeFilesGone(const QString& dir, const QSet<QString>& earlier, const QSe
     for (const QString& name : gone) {
         const auto id = fileIdentity(dir + name);
         if (id && !kept.contains(*id))
-            ::unlink(QString(dir + name).toUtf8().constData());
+            RemoveFile(dir + name);
     }
 }
 
@@ -114,31 +114,33 @@ std::optional<QString> nameFromMnemocode(const StoredValue& mnemocode) {
     if (mnemocode.cls != StoredValue::Class::Text)
         return std::nullopt;
     const QString name = QString::fromUtf8(mnemocode.bytes);
-    // Blanks at either end, a hidden name or one too long would make a file hard to handle.
+    // Blanks at either end, a hidden name or one too long would make a file hard to handle; a
+    // name one of the systems cannot hold would make the dump unusable there.
     if (name.toUtf8() != mnemocode.bytes || name.isEmpty() || Trim(name) != name ||
-        name.startsWith(u'.') || !IsPlainFileName(name) ||
+        name.startsWith(u'.') || !IsPlainFileName(name) || !IsPortableFileName(name) ||
         mnemocode.bytes.size() + ScriptExtension.size() > NameMax)
         return std::nullopt;
     return name + ScriptExtension;
 }
 
 // Each script's file: after its mnemocode where that name is unique in the folder ignoring
-// letter case, otherwise after its id ("<id>.pas", then "<id>~2.pas" ... while that is taken).
+// letter case and Unicode normalisation, otherwise after its id ("<id>.pas", then "<id>~2.pas" ...
+// while that is taken).
 void nameFiles(std::vector<ManifestRow>& rows) {
-    QHash<QString, int> uses; // lower-cased name -> rows wanting it
+    QHash<QString, int> uses; // PortableNameKey -> rows wanting it
     std::vector<std::optional<QString>> wanted(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (!rows[i].file)
             continue;
         wanted[i] = nameFromMnemocode(*rows[i].value(ScriptColumn::Mnemocode));
         if (wanted[i])
-            ++uses[LowerCase(*wanted[i])];
+            ++uses[PortableNameKey(*wanted[i])];
     }
     QSet<QString> taken;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        if (wanted[i] && uses.value(LowerCase(*wanted[i])) == 1) {
+        if (wanted[i] && uses.value(PortableNameKey(*wanted[i])) == 1) {
             rows[i].file = *wanted[i];
-            taken.insert(LowerCase(*wanted[i]));
+            taken.insert(PortableNameKey(*wanted[i]));
         } else {
             wanted[i].reset();
         }
@@ -151,9 +153,9 @@ void nameFiles(std::vector<ManifestRow>& rows) {
                                  ? QString::number(id.integer)
                                  : QStringLiteral("row%1").arg(i + 1);
         QString name = base + ScriptExtension;
-        for (int n = 2; taken.contains(LowerCase(name)); ++n)
+        for (int n = 2; taken.contains(PortableNameKey(name)); ++n)
             name = base + u'~' + QString::number(n) + ScriptExtension;
-        taken.insert(LowerCase(name));
+        taken.insert(PortableNameKey(name));
         rows[i].file = name;
     }
 }
@@ -255,7 +257,7 @@ int RunDump(const Options& o) {
     scripts.flush();
 
     removeFilesGone(dir, earlier, named);
-    ::unlink(QString(dir + UnfinishedName).toUtf8().constData());
+    RemoveFile(dir + UnfinishedName);
 
     progress.finish();
     for (const QString& column : others)

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "cli/console.h"
 #include "cli/options.h"
+#include "cli/std_streams.h"
 #include "cli/usage.h"
 #include "core/error_text.h"
 
@@ -10,16 +11,14 @@
 
 int main(int argc, char* argv[]) {
     using namespace tv::cli;
-    QList<QByteArray> args;
-    for (int i = 1; i < argc; ++i)
-        args << QByteArray(argv[i]);
+    const QList<QByteArray> args = ProgramArguments(argc, argv);
 
     Options o;
     try {
         o = ParseArguments(args);
     } catch (const UsageError& e) {
         PrintMessage(e.message());
-        std::fputs(UsageText().toUtf8().constData(), stderr);
+        WriteStandardError(UsageText().toUtf8());
         return 2;
     }
     try {

@@ -1,11 +1,8 @@
 #include "cli/progress.h"
 
-#include "core/safe_file.h"
+#include "cli/std_streams.h"
 
 #include <algorithm>
-
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace tv::cli {
 namespace {
@@ -17,17 +14,15 @@ qsizetype shownWidth = 0;
 bool erased = false;
 
 void writeStderr(const QByteArray& bytes) {
-    WriteAll(STDERR_FILENO, bytes); // a progress line that cannot be written is no failure
+    WriteStandardError(bytes); // a progress line that cannot be written is no failure
 }
 
 // Columns of the terminal, less one: a line that reaches the last column wraps on some
 // terminals, and a carriage return then no longer goes back to its start. A terminal that
 // tells no size is taken for 80 columns.
 qsizetype usableColumns() {
-    winsize size{};
-    if (::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0)
-        return size.ws_col - 1;
-    return 79;
+    const int columns = TerminalColumns();
+    return columns > 0 ? columns - 1 : 79;
 }
 
 QByteArray duration(qint64 seconds) {
@@ -51,7 +46,7 @@ void ClearProgressLine() {
     erased = true;
 }
 
-Progress::Progress(const Options& o) : enabled_(!o.quiet && ::isatty(STDERR_FILENO) == 1) {}
+Progress::Progress(const Options& o) : enabled_(!o.quiet && StandardErrorIsTerminal()) {}
 
 void Progress::start(qint64 total) {
     total_ = total;

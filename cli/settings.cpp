@@ -18,7 +18,7 @@ QString executableFolder() {
     if (const auto problem = ProgramFolderEncodingError(exePath))
         throw Error(*problem);
     const QString path = ExeFilePath();
-    if (!path.startsWith(PathDelim))
+    if (!IsAbsolutePath(path))
         throw Error(QStringLiteral("The program's own folder is unknown: give --program-dir"));
     return QFileInfo(path).absolutePath();
 }
@@ -27,7 +27,8 @@ QString executableFolder() {
 
 QString ProgramFolder(const Options& o) {
     const QString given = o.programDir ? *o.programDir : executableFolder();
-    QString folder = QDir(given).absolutePath(); // no "." or ".." parts, no doubled "/"
+    // No "." or ".." parts, no doubled separator; in the system's own separators.
+    QString folder = QDir::toNativeSeparators(QDir(given).absolutePath());
     while (folder.endsWith(PathDelim))
         folder.chop(1);
     return folder + PathDelim;

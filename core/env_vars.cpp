@@ -12,7 +12,7 @@ QStringList EnvVars_Defaults() {
 void EnvVars_Init(LineList& List_EnvVars, const QString& exeFilePath) {
     // Without a real folder nothing is bound or created: a relative library directory would
     // land in whatever the current directory happens to be.
-    if (!exeFilePath.startsWith(PathDelim))
+    if (!IsAbsolutePath(exeFilePath))
         return;
     SetMainDir(exeFilePath);
     List_EnvVars.setValue(QStringLiteral("App_Dir"), MainDir());

@@ -3,9 +3,6 @@
 #include "core/exe_path.h"
 #include "core/strings.h"
 
-#include <algorithm>
-#include <sys/stat.h>
-
 namespace tv {
 namespace {
 
@@ -16,11 +13,7 @@ QString& mainDirStorage() {
 
 // The folder part of a path, trailing separator kept.
 QString folderOf(const QString& path) {
-    qsizetype cut = path.lastIndexOf(PathDelim);
-#ifdef _WIN32
-    cut = std::max(cut, path.lastIndexOf(u':'));
-#endif
-    return path.left(cut + 1);
+    return path.left(path.lastIndexOf(PathDelim) + 1);
 }
 
 // Makes sure the folder at path (without trailing separator) exists, parents first.
@@ -28,9 +21,9 @@ bool ensureFolder(const QString& path) {
     if (path.isEmpty() || DirExists(path))
         return true; // the root, or a relative path's base
     const qsizetype cut = path.lastIndexOf(PathDelim);
-    if (cut > 0 && !ensureFolder(path.left(cut)))
+    if (cut > FolderRootLength(path) && !ensureFolder(path.left(cut)))
         return false;
-    return ::mkdir(path.toUtf8().constData(), 0777) == 0 || DirExists(path);
+    return MakeOneFolder(path) || DirExists(path);
 }
 
 } // namespace
@@ -46,11 +39,6 @@ void SetMainDir(const QString& exeFilePath) {
 QString ExeFilePath() {
     const QByteArray path = ExeFilePathBytes();
     return IsValidUtf8(path) ? QString::fromUtf8(path) : QString();
-}
-
-bool DirExists(const QString& path) {
-    struct stat st;
-    return ::stat(path.toUtf8().constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool Dir_Create(const QString& DirName) {

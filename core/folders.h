@@ -26,7 +26,22 @@ QString ExeFilePath();
 // Creates the folder and its missing parents; true when a folder exists there afterwards.
 bool Dir_Create(const QString& DirName);
 
-// True when a folder (or a symbolic link to one) exists at path.
+// The rest is what each system does its own way (folders_posix.cpp, folders_windows.cpp).
+
+// True when a folder (or a symbolic link to one, or on Windows a junction) exists at path.
 bool DirExists(const QString& path);
+
+// Creates the one folder at path, its parent existing; false when the system refuses.
+bool MakeOneFolder(const QString& path);
+
+// The length of the part of path above which no folder is made: 0 where "/" is the one root;
+// on Windows the drive ("C:") or the share ("\\server\share").
+qsizetype FolderRootLength(const QString& path);
+
+// Removes the file (or the link itself) at path; false when the system refuses.
+bool RemoveFile(const QString& path);
+
+// True when path names a file from a root rather than from the current folder.
+bool IsAbsolutePath(const QString& path);
 
 } // namespace tv

@@ -1,11 +1,13 @@
 #include "core/run_files.h"
 
 #include "core/error.h"
+#include "core/folders.h"
 #include "core/safe_file.h"
 #include "core/save_encoding.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstring>
 
 namespace tv {
@@ -83,7 +85,8 @@ std::optional<RunFiles::Role> RunFiles::writtenAs(const QString& path) {
 RunFiles::Key RunFiles::keyOf(const QString& path) {
     if (path == lastPath_)
         return lastKey_;
-    const qsizetype slash = path.lastIndexOf(u'/');
+    // Qt's own '/' may stand beside the system's separator.
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(PathDelim));
     const QString named = path.left(slash + 1);
     const QString folder = resolvedFolder(named);
     QCryptographicHash hash(QCryptographicHash::Blake2s_128);

@@ -55,9 +55,10 @@ private:
 
 // One device flush for many files: while a batch is active on its thread, a replacing write
 // writes and renames each file as it comes but leaves the flush to the batch, which flushes
-// every file system it wrote to once (syncfs), with the renames. A run that writes many files
-// thus pays one flush instead of one per file. Until the flush, a crash may lose what was
-// written since the last one; a write that fails keeps the old file whole, as ever. The batch
+// every file system it wrote to once (syncfs), with the renames; where the system has no such
+// flush (Windows), it keeps each file written open and flushes them all at once. A run that writes
+// many files thus pays one flush instead of one per file. Until the flush, a crash may lose what
+// was written since the last one; a write that fails keeps the old file whole, as ever. The batch
 // also keeps each folder written to open, so that a file's calls name it within its folder
 // rather than by its whole path; a ReplacingFile made under a batch ends before the batch.
 class FlushBatch {
@@ -96,9 +97,14 @@ private:
 
     FlushBatch* outer_;
     std::vector<Folder> folders_;
-    // One open file per file system written to since the last flush: syncfs needs one.
+    // One open file per file system written to since the last flush: syncfs needs one. On
+    // Windows, every file written since then, with no device.
     std::vector<std::pair<dev_t, int>> devices_;
 };
+
+// A temporary's name beside the target: hidden, and not ending in the target's extension, so
+// nothing that lists the folder's library files ever takes it for one.
+QByteArray ReplacingTemporaryName();
 
 // Writes all of bytes to the open file fd, going on after interrupted and partial writes; false
 // when a write fails (errno tells why).

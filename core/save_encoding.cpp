@@ -3,43 +3,14 @@
 #include "core/utf8.h"
 
 #include <QStringDecoder>
-#include <cerrno>
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
 
 namespace tv {
-namespace {
-
-// Decodes one byte of a set with iconv. Returns the one UTF-16 unit it stands for, -1 when
-// the byte is no character on its own (unmappable or the start of a longer sequence).
-int decodeByte(iconv_t cd, unsigned char byte, bool& incomplete) {
-    char in[1] = {char(byte)};
-    char16_t out[4];
-    char* inp = in;
-    size_t inLeft = 1;
-    char* outp = reinterpret_cast<char*>(out);
-    size_t outLeft = sizeof out;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1)) {
-        if (errno == EINVAL)
-            incomplete = true;
-        return -1;
-    }
-    const size_t units = (sizeof out - outLeft) / sizeof(char16_t);
-    return units == 1 ? int(out[0]) : -1;
-}
-
-} // namespace
-
 SaveEncoding SaveEncoding::utf8() {
     return SaveEncoding();
 }
 
-SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
-    iconv_t cd = iconv_open("UTF-16LE", codeset.constData());
-    if (cd == iconv_t(-1))
-        return utf8();
+SaveEncoding
+SaveEncoding::fromByteDecoder(const std::function<int(unsigned char, bool&)>& decodeByte) {
     auto table = std::make_shared<Table>();
     table->fill(0);
     auto chars = std::make_shared<Chars>();
@@ -50,14 +21,13 @@ SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
     bool highBytes = false;
     // Higher bytes first, so that of two bytes for one character the lower, written last, wins.
     for (int b = 255; b >= 1; --b) {
-        const int unit = decodeByte(cd, (unsigned char)b, incomplete);
+        const int unit = decodeByte((unsigned char)b, incomplete);
         if (unit < 0)
             continue;
         (*table)[unit] = char(b);
         (*chars)[b] = char16_t(unit);
         highBytes = highBytes || b >= 0x80;
     }
-    iconv_close(cd);
     // Multi-byte sets and plain ASCII (the C locale) are written as UTF-8.
     if (incomplete || !highBytes)
         return utf8();
@@ -66,18 +36,6 @@ SaveEncoding SaveEncoding::singleByte(const QByteArray& codeset) {
 
     e.chars_ = std::move(chars);
     return e;
-}
-
-const SaveEncoding& SaveEncoding::system() {
-    static const SaveEncoding encoding = [] {
-        locale_t loc = newlocale(LC_CTYPE_MASK, "", locale_t(0));
-        if (loc == locale_t(0))
-            return utf8();
-        const QByteArray codeset = nl_langinfo_l(CODESET, loc);
-        freelocale(loc);
-        return singleByte(codeset);
-    }();
-    return encoding;
 }
 
 QByteArray SaveEncoding::encode(const QString& text) const {

@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace tv {
@@ -14,11 +15,16 @@ namespace tv {
 class SaveEncoding {
 public:
     static SaveEncoding utf8();
-    // A single-byte set known to the C library by name (e.g. "CP1251", "KOI8-R"); a name that
+    // A single-byte set known to the system by name (e.g. "CP1251", "KOI8-R"); a name that
     // is unknown or not single-byte gives UTF-8.
     static SaveEncoding singleByte(const QByteArray& codeset);
-    // The character set of the user's locale, looked up once per process.
+    // The system's 8-bit character set, looked up once per process: the locale's on Linux, the
+    // ANSI code page on Windows.
     static const SaveEncoding& system();
+    // The set a byte decoder describes: decodeByte(byte, incomplete) gives the one UTF-16 unit
+    // the byte stands for, or -1 (setting incomplete for the lead byte of a longer character,
+    // which makes the set UTF-8, as does one without bytes above 0x7F).
+    static SaveEncoding fromByteDecoder(const std::function<int(unsigned char, bool&)>& decodeByte);
 
     bool isUtf8() const { return !table_; }
     // The file's bytes for a text: byte-order mark first under UTF-8.

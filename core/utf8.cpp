@@ -119,4 +119,30 @@ QString EscapeNonUtf8(QByteArrayView bytes) {
     return out;
 }
 
+QByteArray Utf8KeepingLoneSurrogates(QStringView text) {
+    QByteArray out;
+    out.reserve(text.size() * 3);
+    qsizetype start = 0; // the well-formed run not yet encoded
+    const auto flush = [&](qsizetype end) {
+        out += text.sliced(start, end - start).toUtf8();
+        start = end;
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (!QChar::isSurrogate(u))
+            continue;
+        flush(i);
+        out += char(0xE0 | (u >> 12));
+        out += char(0x80 | ((u >> 6) & 0x3F));
+        out += char(0x80 | (u & 0x3F));
+        start = i + 1;
+    }
+    flush(text.size());
+    return out;
+}
+
 } // namespace tv

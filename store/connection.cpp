@@ -1,5 +1,7 @@
 #include "store/connection.h"
 
+#include "core/folders.h"
+
 #include <sqlite3.h>
 
 namespace tv::store {
@@ -41,7 +43,7 @@ void Connection::open() {
         beforeConnect_(*this);
     const QByteArray path = params_.valueOf(u"Database").toUtf8();
     // A relative path would open (or create) a store in whatever the current directory is.
-    if (!path.startsWith('/'))
+    if (!IsAbsolutePath(QString::fromUtf8(path)))
         throw EngineError(SQLITE_CANTOPEN);
     // Looked at before the open: a file put in place meanwhile shows as a change at the next
     // look, which then connects anew.

@@ -19,4 +19,7 @@ struct FileIdentity {
 // The file the path names now (following symbolic links); exists is false when it names none.
 FileIdentity IdentityOf(const QByteArray& path);
 
+// What stands at the path itself: a link is told by its own identity, not its target's.
+FileIdentity EntryIdentityOf(const QByteArray& path);
+
 } // namespace tv::store

@@ -1,15 +1,9 @@
 #include "store/store_builder.h"
 
 #include "core/error.h"
+#include "store/build_file.h"
 
-#include <QFileInfo>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <sqlite3.h>
-#include <unistd.h>
 
 namespace tv::store {
 
@@ -30,11 +24,6 @@ namespace {
 constexpr ScriptColumn Columns[] = {ScriptColumn::Npp,      ScriptColumn::Mnemocode,
                                     ScriptColumn::ItsLib,   ScriptColumn::Id,
                                     ScriptColumn::FsScript, ScriptColumn::MnemocodeLc};
-
-Error fileError(const QString& path) {
-    return Error(QStringLiteral("Cannot create file \"%1\". %2")
-                     .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-}
 
 void exec(sqlite3* db, const char* sql) {
     if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -67,27 +56,11 @@ StoredValue::Class classNamed(const char* name) {
     return StoredValue::Class::Null;
 }
 
-bool syncPath(const QString& path, int flags) {
-    const int fd = ::open(path.toUtf8().constData(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 } // namespace
 
 StoreBuilder::StoreBuilder(const QString& path) : path_(path) {
-    const QFileInfo info(path);
-    QByteArray name = (info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                       QStringLiteral(".build-XXXXXX"))
-                          .toUtf8();
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0)
-        throw fileError(path);
-    ::close(fd);
-    temp_ = QString::fromUtf8(name);
+    temp_ = CreateBuildTemporary(path);
+    const QByteArray name = temp_.toUtf8();
 
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(name.constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
@@ -124,7 +97,7 @@ StoreBuilder::~StoreBuilder() {
     insert_.reset();
     db_.reset();
     if (!placed_ && !temp_.isEmpty())
-        ::unlink(temp_.toUtf8().constData());
+        RemoveBuildTemporary(temp_);
 }
 
 std::optional<StoreBuilder::Refusal>
@@ -178,22 +151,8 @@ void StoreBuilder::finish(bool replace) {
     if (sqlite3_close(db_.get()) != SQLITE_OK)
         throw EngineError(db_.get());
     (void)db_.release();
-    if (!syncPath(temp_, O_RDONLY))
-        throw fileError(path_);
-    const QByteArray from = temp_.toUtf8();
-    const QByteArray to = path_.toUtf8();
-    if (replace) {
-        if (::rename(from.constData(), to.constData()) != 0)
-            throw fileError(path_);
-    } else if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(),
-                           RENAME_NOREPLACE) != 0) {
-        // A file system without the flag: a hard link refuses an existing name just as well.
-        if (errno != EINVAL || ::link(from.constData(), to.constData()) != 0)
-            throw fileError(path_);
-        ::unlink(from.constData());
-    }
+    PlaceBuiltFile(temp_, path_, replace);
     placed_ = true;
-    syncPath(QFileInfo(path_).absolutePath(), O_RDONLY | O_DIRECTORY);
 }
 
 } // namespace tv::store

@@ -3,6 +3,7 @@
 
 #include "tests/cli_fixture.h"
 #include "tests/store_fixture.h"
+#include "tests/test_platform.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,6 @@
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace tvtest;
 
@@ -215,6 +213,29 @@ TEST(CliDumpBuild, RoundTripOfEveryStorageClass) {
     EXPECT_EQ(ReadBytes(dir + ".git/HEAD"), "ref");
     EXPECT_EQ(after.at("Отчёт.pas"), before.at("Отчёт.pas"));
     EXPECT_EQ(after.size() + 1, before.size());
+}
+
+TEST(CliDumpBuild, DumpNamesHoldOnEverySystem) {
+    // A name Windows cannot hold, or two that one folder there (or on macOS) would take for one,
+    // get the id form: the dump checks out the same on either system.
+    const std::vector<Row> rows = {
+        {I(1), I(1), T("CON"), I(1), T("a"), T("con")},
+        {I(2), I(2), T("lpt1"), I(1), T("b"), T("lpt1")},
+        {I(3), I(3), T("a?b"), I(1), T("c"), T("a?b")},
+        {I(4), I(4), T("Caf\xC3\xA9"), I(1), T("d"), T("caf\xC3\xA9")},
+        {I(5), I(5), T("Cafe\xCC\x81"), I(1), T("e"), T("cafe\xCC\x81")},
+        {I(6), I(6), T("Console"), I(1), T("f"), T("console")},
+    };
+    TempFolder folder;
+    makeRows(folder.file("s.db"), rows);
+    const CliRun dump =
+        cli({"dump", "--store", folder.file("s.db"), "--out-dir", folder.file("dump")}, folder);
+    ASSERT_EQ(dump.exitCode, 0) << dump.err.toStdString();
+    EXPECT_EQ(Entries(folder.file("dump")).join(u' '),
+              QStringLiteral("1.pas 2.pas 3.pas 4.pas 5.pas Console.pas fs_scripts.json"));
+    const CliRun build = cli({"build", folder.file("dump"), "-o", folder.file("back.db")}, folder);
+    ASSERT_EQ(build.exitCode, 0) << build.err.toStdString();
+    EXPECT_EQ(storedRows(folder.file("back.db")), storedRows(folder.file("s.db")));
 }
 
 TEST(CliDumpBuild, ManifestFormat) {
@@ -467,10 +488,7 @@ TEST(CliDumpBuild, InterruptedBuildLeavesNothing) {
                "{\"format\": \"trelvane-fs_scripts 1\",\n\"rows\": [\n" + rows + "]}\n");
     QProcess child;
     child.setWorkingDirectory(folder.path());
-    child.setChildProcessModifier([] {
-        const rlimit limit{512 * 1024, 512 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    ASSERT_TRUE(LimitChildFileSize(child, 512 * 1024));
     child.start(CliPath(), {"build", folder.file("src"), "-o", folder.file("out.db")});
     ASSERT_TRUE(child.waitForFinished(120000));
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
@@ -537,22 +555,21 @@ TEST(CliDumpBuild, BuildReadsOnlyRegularFilesOfItsFolder) {
         const QByteArray a = (dir + "src/A.pas").toUtf8();
         switch (index++) {
         case 0:
-            ASSERT_EQ(::symlink("/etc/passwd", a.constData()), 0);
+            ASSERT_TRUE(MakeSymlink("/etc/passwd", a));
             break;
         case 1:
-            ASSERT_EQ(::mkfifo(a.constData(), 0644), 0);
+            ASSERT_TRUE(MakeFifo(a));
             break;
         case 2:
-            ASSERT_EQ(::symlink("/dev/zero", a.constData()), 0);
+            ASSERT_TRUE(MakeSymlink("/dev/zero", a));
             break;
         case 3: // sparse: no disk taken
             WriteBytes(dir + "src/A.pas", "");
-            ASSERT_EQ(::truncate(a.constData(), 1000000001), 0);
+            ASSERT_TRUE(SetFileSize(a, 1000000001));
             break;
         case 4:
-            ASSERT_EQ(::symlink((dir + "elsewhere.json").toUtf8().constData(),
-                                (dir + "src/fs_scripts.json").toUtf8().constData()),
-                      0);
+            ASSERT_TRUE(MakeSymlink((dir + "elsewhere.json").toUtf8(),
+                                    (dir + "src/fs_scripts.json").toUtf8()));
             break;
         }
     });

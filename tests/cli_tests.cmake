@@ -15,18 +15,23 @@ target_compile_definitions(cli_tests PRIVATE
     TRELVANE_VERSION="${PROJECT_VERSION}")
 add_dependencies(cli_tests trelvane-cli)
 
-# The window and the command line exporting from the same store.
-trelvane_add_test(NAME cli_window_tests LIBS ui OFFSCREEN SOURCES
-    cli_fixture.cpp cli_fixture.h
-    cli_window_test.cpp
-)
-target_compile_definitions(cli_window_tests PRIVATE
-    CLI_PATH="$<TARGET_FILE:trelvane-cli>"
-    TRELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-add_dependencies(cli_window_tests trelvane-cli)
+if(TRELVANE_WINDOW)
+    # The window and the command line exporting from the same store.
+    trelvane_add_test(NAME cli_window_tests LIBS ui OFFSCREEN SOURCES
+        cli_fixture.cpp cli_fixture.h
+        cli_window_test.cpp
+    )
+    target_compile_definitions(cli_window_tests PRIVATE
+        CLI_PATH="$<TARGET_FILE:trelvane-cli>"
+        TRELVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    add_dependencies(cli_window_tests trelvane-cli)
+endif()
 
 # The progress line of a long run, with standard error on a real pseudo-terminal and on a pipe.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_test(NAME CliProgress.TerminalOnly
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/cli_progress_test.py
-            $<TARGET_FILE:trelvane-cli>)
+# A pseudo-terminal is a POSIX thing: a Windows console is another test's business.
+if(NOT WIN32)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_test(NAME CliProgress.TerminalOnly
+        COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_SOURCE_DIR}/cli_progress_test.py
+                $<TARGET_FILE:trelvane-cli>)
+endif()

@@ -2,13 +2,12 @@
 
 #include "core/error.h"
 #include "core/line_list.h"
+#include "tests/test_platform.h"
 #include "tests/test_support.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using namespace tv;
 using tvtest::Entries;
@@ -48,20 +47,20 @@ TEST(SafeWrite, HostileLibraryFolders) {
     } cases[] = {
         {"symbolic link to an outside file",
          [](const HostileFolder& f) {
-             ASSERT_EQ(::symlink(f.path(f.outside() + "secret"), f.path(f.target())), 0);
+             ASSERT_TRUE(tvtest::MakeSymlink(f.path(f.outside() + "secret"), f.path(f.target())));
          },
          ""},
         {"dangling symbolic link",
          [](const HostileFolder& f) {
-             ASSERT_EQ(::symlink(f.path(f.outside() + "created"), f.path(f.target())), 0);
+             ASSERT_TRUE(tvtest::MakeSymlink(f.path(f.outside() + "created"), f.path(f.target())));
          },
          ""},
         {"hard link to an outside file",
          [](const HostileFolder& f) {
-             ASSERT_EQ(::link(f.path(f.outside() + "secret"), f.path(f.target())), 0);
+             ASSERT_TRUE(tvtest::MakeHardLink(f.path(f.outside() + "secret"), f.path(f.target())));
          },
          ""},
-        {"FIFO", [](const HostileFolder& f) { ASSERT_EQ(::mkfifo(f.path(f.target()), 0666), 0); },
+        {"FIFO", [](const HostileFolder& f) { ASSERT_TRUE(tvtest::MakeFifo(f.path(f.target()))); },
          ""},
         {"existing longer file",
          [](const HostileFolder& f) { WriteBytes(f.target(), QByteArray(1000, 'z')); }, ""},
@@ -136,11 +135,9 @@ TEST(SafeWrite, KeepsTheReplacedFilesPermissions) {
     tvtest::TempFolder dir;
     const QString target = dir.file("lib.pas");
     WriteBytes(target, "old");
-    ASSERT_EQ(::chmod(target.toUtf8().constData(), 0640), 0);
+    ASSERT_TRUE(tvtest::SetPermissions(target.toUtf8(), 0640));
     LineList(QStringList{"new"}).saveToFile(target, cp1251());
-    struct stat st {};
-    ASSERT_EQ(::stat(target.toUtf8().constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(tvtest::PermissionsOf(target.toUtf8()), 0640u);
     EXPECT_EQ(ReadBytes(target), QByteArray("new\r\n"));
 }
 
@@ -149,9 +146,7 @@ TEST(SafeWrite, KeepsTheReplacedFilesPermissions) {
 TEST(SafeWrite, ALinkedLibraryFolderStillCountsAsTheFolder) {
     tvtest::TempFolder root;
     QDir().mkdir(root.file("real"));
-    ASSERT_EQ(
-        ::symlink(root.file("real").toUtf8().constData(), root.file("lib").toUtf8().constData()),
-        0);
+    ASSERT_TRUE(tvtest::MakeSymlink(root.file("real").toUtf8(), root.file("lib").toUtf8()));
     LineList(QStringList{"unit X;"}).saveToFile(root.file("lib/X.pas"), cp1251());
     EXPECT_EQ(Entries(root.file("real")), QStringList{"X.pas"});
     EXPECT_EQ(ReadBytes(root.file("real/X.pas")), QByteArray("unit X;\r\n"));

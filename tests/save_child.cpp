@@ -11,15 +11,14 @@
 #include "core/error.h"
 #include "core/line_list.h"
 #include "core/safe_file.h"
+#include "tests/test_platform.h"
 
 #include <QString>
 #include <QStringList>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <sys/resource.h>
 
 int main(int argc, char** argv) {
     if (argc == 2) {
@@ -30,10 +29,8 @@ int main(int argc, char** argv) {
     const char* option = "--file-size-limit=";
     if (argc < 3 || std::strncmp(argv[2], option, std::strlen(option)) != 0)
         return 2;
-    const rlim_t limit = rlim_t(std::atoll(argv[2] + std::strlen(option)));
-    std::signal(SIGXFSZ, SIG_IGN); // the write fails with EFBIG instead of ending the process
-    const rlimit rl{limit, limit};
-    if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+    const qint64 limit = qint64(std::atoll(argv[2] + std::strlen(option)));
+    if (!tvtest::LimitOwnFileSize(qint64(limit)))
         return 2;
     const QStringList lines(int(limit / 8) * 4, QStringLiteral("line of text"));
     try {

@@ -3,10 +3,10 @@
 
 #include "core/script_file.h"
 #include "core/utf8.h"
+#include "tests/test_platform.h"
 #include "tests/test_support.h"
 
 #include <QDir>
-#include <sys/stat.h>
 
 using namespace tv;
 using tvtest::U16;
@@ -87,7 +87,7 @@ TEST(ScriptText, Utf8Validity) {
 TEST(ScriptText, FilesThatCannotBeRead) {
     tvtest::TempFolder dir;
     QDir().mkdir(dir.file("folder.pas"));
-    ASSERT_EQ(::mkfifo(dir.file("fifo.pas").toUtf8().constData(), 0666), 0);
+    ASSERT_TRUE(tvtest::MakeFifo(dir.file("fifo.pas").toUtf8()));
     tvtest::WriteBytes(dir.file("plain"), "x");
     const struct {
         QString path;

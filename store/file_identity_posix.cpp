@@ -11,4 +11,11 @@ FileIdentity IdentityOf(const QByteArray& path) {
     return {true, quint64(st.st_dev), quint64(st.st_ino)};
 }
 
+FileIdentity EntryIdentityOf(const QByteArray& path) {
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return {};
+    return {true, quint64(st.st_dev), quint64(st.st_ino)};
+}
+
 } // namespace tv::store
