@@ -102,18 +102,29 @@ src_dir() { cat "$cache/src/$1.dir"; }
 # The upstream version a Debian source folder holds (qt6-base-6.4.2+dfsg -> 6.4.2).
 upstream_version() { basename "$(src_dir "$1")" | sed "s/^$1-//; s/[+~].*//"; }
 
+# The compile-time options Debian builds its SQLite with (column metadata, URIs, rowid in
+# views...), read from its debian/rules, so that the store behaves on Windows as on Linux.
+sqlite_options() {
+  sed -n '/^export CFLAGS += /,/[^\\]$/p' "$(src_dir sqlite3)/debian/rules" |
+    grep -o -- '-DSQLITE_[A-Za-z0-9_]*\(=[0-9]*\)\?' | tr '\n' ' '
+}
+
 # SQLite: the amalgamation made from the source tree by its own makefile on the build
 # machine, compiled for Windows as sqlite3.dll with its import library, and the sqlite3 shell
-# (the tests' second process holding a store).
+# (the tests' second process holding a store). .done holds the options it was built with.
 build_sqlite() {
   local prefix=$1
-  [ -f "$prefix/.done" ] && return 0
+  local options
+  options=$(sqlite_options)
+  [ "$(cat "$prefix/.done" 2>/dev/null)" = "$options" ] && return 0
   local work=$cache/work/sqlite
   rm -rf "$work" "$prefix"
   mkdir -p "$work" "$prefix/bin" "$prefix/lib" "$prefix/include"
-  (cd "$work" && "$(src_dir sqlite3)/configure" --disable-tcl >/dev/null &&
+  # The options go in at configure time too: some (UPDATE ... LIMIT) shape the generated parser.
+  (cd "$work" && CFLAGS="-O2 $options" "$(src_dir sqlite3)/configure" --disable-tcl >/dev/null &&
     nice -n 19 make -s sqlite3.c shell.c >/dev/null)
-  local flags=(-O2 -DSQLITE_THREADSAFE=1 -DSQLITE_ENABLE_FTS5 -DSQLITE_ENABLE_JSON1)
+  local flags
+  read -r -a flags <<<"-O2 $options"
   nice -n 19 $triple-gcc-posix "${flags[@]}" -shared -o "$prefix/bin/sqlite3.dll" \
     "$work/sqlite3.c" -Wl,--out-implib,"$prefix/lib/libsqlite3.dll.a"
   nice -n 19 $triple-gcc-posix -O2 -municode -DSQLITE_SHELL_IS_UTF8=0 -o "$prefix/bin/sqlite3.exe" \
@@ -126,7 +137,7 @@ build_sqlite() {
       "notice, here is a blessing: May you do good and not evil. May you find forgiveness" \
       "for yourself and forgive others. May you share freely, never taking more than you give." \
       >"$prefix/LICENSE.md"
-  touch "$prefix/.done"
+  echo "$options" >"$prefix/.done"
 }
 
 # Qt base for Windows with Debian's own Qt as the host tools (moc, rcc, uic). $2 = core: the

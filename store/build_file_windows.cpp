@@ -12,8 +12,8 @@ namespace tv::store {
 namespace {
 
 Error fileError(const QString& path, DWORD error) {
-    return Error(
-        QStringLiteral("Cannot create file \"%1\". %2").arg(path, WindowsErrorText(error)));
+    return Error(QStringLiteral("Cannot create file \"%1\". %2")
+                     .arg(QDir::toNativeSeparators(path), WindowsErrorText(error)));
 }
 
 } // namespace

@@ -472,6 +472,39 @@ TEST(CliDumpBuild, BuildFromAHandWrittenManifest) {
     EXPECT_EQ(check.out, "");
 }
 
+// build --force over a store that another process holds open. Linux renames the new file over
+// the old name and the holder keeps reading the file it opened; Windows refuses to replace a
+// file that SQLite holds open (it opens without FILE_SHARE_DELETE), and the build fails with the
+// system's reason. Either way the outcome is whole: the new store in place, or the old one
+// untouched and no temporary left.
+TEST(CliDumpBuild, ForcedBuildOverAStoreHeldOpen) {
+    TempFolder folder;
+    makeRows(folder.file("out.db"), {{I(1), I(1), T("Old"), I(0), T("old"), T("old")}});
+    const QStringList before = storedRows(folder.file("out.db"));
+    QDir().mkpath(folder.file("src"));
+    WriteBytes(
+        folder.file("src/fs_scripts.json"),
+        "{\"format\": \"trelvane-fs_scripts 1\",\n\"rows\": [\n"
+        "{\"npp\": 1, \"mnemocode\": \"New\", \"its_lib\": 0, \"fs_script\": \"new\"}\n]}\n");
+    LockHolder holder(folder.file("out.db"));
+    const CliRun run =
+        cli({"build", folder.file("src"), "-o", folder.file("out.db"), "--force"}, folder);
+    holder.release();
+    if (run.exitCode == 0) {
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(cli({"list", "--store", folder.file("out.db")}, folder).out,
+                  "npp\tmnemocode\tits_lib\tid\n1\tNew\tFalse\t1\n");
+    } else {
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(QString::fromUtf8(run.err).startsWith(
+            QStringLiteral("trelvane-cli: Cannot create file \"") +
+            QDir::toNativeSeparators(folder.file("out.db"))))
+            << run.err.toStdString();
+        EXPECT_EQ(storedRows(folder.file("out.db")), before);
+    }
+    EXPECT_EQ(Entries(folder.path()).join(u' '), QStringLiteral("out.db src"));
+}
+
 // A build that a file-size limit stops part way leaves neither a store nor its temporary.
 TEST(CliDumpBuild, InterruptedBuildLeavesNothing) {
     TempFolder folder;

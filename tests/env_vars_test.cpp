@@ -1,6 +1,7 @@
 #include "core/env_vars.h"
 #include "core/expansion.h"
 #include "core/strings.h"
+#include "tests/test_platform.h"
 #include "tests/test_support.h"
 
 #include <QDir>
@@ -17,18 +18,25 @@ QString expand(const QString& text, const QStringList& vars) {
 
 } // namespace
 
+// The system's own separator throughout: "/" on Linux, "\\" on Windows.
 TEST(EnvVars, InitBindsAppDirAndCreatesTheLibraryFolder) {
     tvtest::TempFolder dir;
+    const QString home = QDir::toNativeSeparators(dir.path());
+    const QString fs = QStringLiteral("FS") + PathDelim;
+    const QString lib = QStringLiteral("lib") + PathDelim;
     LineList list(EnvVars_Defaults());
-    EXPECT_EQ(list.lines(), (QStringList{"App_Dir=?/", "Scr_Dir=FS/", "Lib_Dir=lib/"}));
+    EXPECT_EQ(list.lines(), (QStringList{QStringLiteral("App_Dir=?") + PathDelim, "Scr_Dir=" + fs,
+                                         "Lib_Dir=" + lib}));
 
-    EnvVars_Init(list, dir.file("Trelvane"));
-    EXPECT_EQ(MainDir(), dir.path());
-    EXPECT_EQ(list.lines(), (QStringList{"App_Dir=" + dir.path(), "Scr_Dir=FS/", "Lib_Dir=lib/"}));
-    EXPECT_EQ(DirName_from_List_EnvVars(&list), dir.path() + "FS/lib/");
+    EnvVars_Init(list, home + "Trelvane");
+    EXPECT_EQ(MainDir(), home);
+    EXPECT_EQ(list.lines(), (QStringList{"App_Dir=" + home, "Scr_Dir=" + fs, "Lib_Dir=" + lib}));
+    EXPECT_EQ(DirName_from_List_EnvVars(&list), home + fs + lib);
     EXPECT_TRUE(DirExists(dir.file("FS/lib")));
+}
 
-    // A colon is an ordinary character of a Linux path.
+TEST(EnvVars, AColonIsAnOrdinaryCharacterOfALinuxPath) {
+    LineList list(EnvVars_Defaults());
     tvtest::TempFolder other;
     QDir().mkdir(other.file("a:b"));
     EnvVars_Init(list, other.file("a:b/Trelvane"));
@@ -67,7 +75,7 @@ TEST(EnvVars, DirCreate) {
     EXPECT_FALSE(Dir_Create(dir.file("file")));
     EXPECT_EQ(tvtest::Entries(dir.path()), (QStringList{"a", "file"}));
     // A symbolic link to a folder counts as the folder.
-    QFile::link(dir.file("a"), dir.file("link"));
+    ASSERT_TRUE(tvtest::MakeSymlink(dir.file("a").toUtf8(), dir.file("link").toUtf8()));
     EXPECT_TRUE(Dir_Create(dir.file("link/b")));
 }
 
