@@ -33,7 +33,7 @@ const QString& MainDir() {
 }
 
 void SetMainDir(const QString& exeFilePath) {
-    mainDirStorage() = folderOf(exeFilePath);
+    mainDirStorage() = folderOf(NativeSeparators(exeFilePath));
 }
 
 QString ExeFilePath() {
@@ -42,7 +42,7 @@ QString ExeFilePath() {
 }
 
 bool Dir_Create(const QString& DirName) {
-    QString dir = Trim(DirName);
+    QString dir = NativeSeparators(Trim(DirName));
     if (dir.isEmpty())
         return false;
     if (!dir.endsWith(PathDelim))

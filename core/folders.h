@@ -41,6 +41,9 @@ qsizetype FolderRootLength(const QString& path);
 // Removes the file (or the link itself) at path; false when the system refuses.
 bool RemoveFile(const QString& path);
 
+// The path with the system's own separator: Windows takes "/" too, and Qt gives it so.
+QString NativeSeparators(const QString& path);
+
 // True when path names a file from a root rather than from the current folder.
 bool IsAbsolutePath(const QString& path);
 

@@ -26,4 +26,8 @@ bool RemoveFile(const QString& path) {
     return ::unlink(path.toUtf8().constData()) == 0;
 }
 
+QString NativeSeparators(const QString& path) {
+    return path;
+}
+
 } // namespace tv

@@ -39,12 +39,18 @@ qsizetype FolderRootLength(const QString& path) {
 }
 
 bool IsAbsolutePath(const QString& path) {
-    return (path.size() >= 3 && path[0].isLetter() && path[1] == u':' && path[2] == PathDelim) ||
-           path.startsWith(QStringLiteral("\\\\"));
+    const QString native = NativeSeparators(path.left(3));
+    return (native.size() == 3 && native[0].isLetter() && native[1] == u':' &&
+            native[2] == PathDelim) ||
+           native.startsWith(QStringLiteral("\\\\"));
 }
 
 bool RemoveFile(const QString& path) {
     return DeleteFileW(WidePath(path).c_str()) != 0;
+}
+
+QString NativeSeparators(const QString& path) {
+    return QString(path).replace(u'/', PathDelim);
 }
 
 } // namespace tv

@@ -40,7 +40,11 @@ int decodeByte(UINT page, unsigned char byte, bool& incomplete) {
     const char in = char(byte);
     wchar_t out[4];
     const int units = MultiByteToWideChar(page, MB_ERR_INVALID_CHARS, &in, 1, out, 4);
-    return units == 1 ? int(out[0]) : -1;
+    // Windows fills the holes of its 125x tables with the C1 control of the same number: those
+    // bytes stand for no character there, as the C library has them.
+    const bool hole = page >= 1250 && page <= 1258 && byte >= 0x80 && byte <= 0x9F && units == 1 &&
+                      out[0] == wchar_t(byte);
+    return units == 1 && !hole ? int(out[0]) : -1;
 }
 
 SaveEncoding ofCodePage(UINT page) {
