@@ -18,11 +18,10 @@ UINT codePageNamed(const QByteArray& codeset) {
         const char* name;
         UINT page;
     } known[] = {
-        {"UTF-8", CP_UTF8},    {"KOI8-R", 20866},      {"KOI8-U", 21866},
-        {"ISO-8859-1", 28591}, {"ISO-8859-2", 28592},  {"ISO-8859-5", 28595},
-        {"ISO-8859-7", 28597}, {"ISO-8859-15", 28605}, {"ANSI_X3.4-1968", 20127},
-        {"US-ASCII", 20127},   {"EUC-JP", 20932},      {"SHIFT_JIS", 932},
-        {"GBK", 936},          {"BIG5", 950},          {"EUC-KR", 51949},
+        {"UTF-8", CP_UTF8},    {"KOI8-R", 20866},     {"KOI8-U", 21866},     {"ISO-8859-1", 28591},
+        {"ISO-8859-2", 28592}, {"ISO-8859-5", 28595}, {"ISO-8859-7", 28597}, {"ISO-8859-15", 28605},
+        {"EUC-JP", 20932},     {"SHIFT_JIS", 932},    {"GBK", 936},          {"BIG5", 950},
+        {"EUC-KR", 51949},
     };
     for (const auto& k : known)
         if (name == k.name)

@@ -32,7 +32,7 @@ step() {
 install_packages() {
   local packages=(
     g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64
-    cmake ninja-build perl python3 dpkg-dev tcl zip unzip xz-utils
+    cmake ninja-build perl python3 dpkg-dev tcl zip unzip xz-utils locales
     qt6-base-dev qt6-base-dev-tools googletest sqlite3
     xvfb xauth x11-utils imagemagick fonts-wine fonts-dejavu-core clang-format
   )
@@ -47,6 +47,9 @@ install_packages() {
     export DEBIAN_FRONTEND=noninteractive
     $SUDO apt-get update -qq
     $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
+  if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.cp1251$'; then
+    $SUDO localedef -c -i ru_RU -f CP1251 ru_RU.CP1251 >/dev/null 2>&1 || true
   fi
 }
 
@@ -247,11 +250,15 @@ build_trelvane() {
   nice -n 19 cmake --build "$build" -j"$jobs"
 }
 
-# Every suite that needs no window, each test program run by Wine (the toolchain's emulator).
-# The sqlite3 shell the store suites start as their second process is found on Wine's PATH.
+# Every suite that needs no window, each test program run by Wine (the toolchain's emulator),
+# but those tests/wine_excluded.txt lists with their reasons. The sqlite3 shell the store suites
+# start as their second process is found on Wine's PATH. Wine takes its ANSI code page from the
+# locale it starts in: CP1251, as on a Russian Windows.
 run_tests() {
-  WINEPATH=$(winepath -w "$build/bin") nice -n 19 ctest --test-dir "$build" --output-on-failure \
-    -j"$jobs" "$@"
+  local excluded
+  excluded=$(grep -v '^#' "$root/tests/wine_excluded.txt" | awk 'NF { printf "%s^%s$", sep, $1; sep = "|" }')
+  LC_ALL=ru_RU.CP1251 WINEPATH=$(winepath -w "$build/bin") nice -n 19 ctest --test-dir "$build" \
+    --output-on-failure -j"$jobs" -E "$excluded" "$@"
 }
 
 # Everything runs from here, once the whole file has been read: editing the script while it

@@ -5,6 +5,7 @@
 #include "tests/test_support.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 using namespace tv;
 
@@ -38,8 +39,8 @@ TEST(ExePath, FolderNamesThatAreNotUtf8AreRefusedAndNamedByteForByte) {
 
 TEST(ExePath, TheRunningProgramsOwnPath) {
     const QByteArray path = ExeFilePathBytes();
-    ASSERT_TRUE(path.startsWith('/'));
-    EXPECT_TRUE(path.endsWith("/core_tests"));
+    ASSERT_TRUE(IsAbsolutePath(QString::fromUtf8(path)));
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(path)).completeBaseName(), "core_tests");
     EXPECT_EQ(ExeFilePath(), QString::fromUtf8(path));
 }
 

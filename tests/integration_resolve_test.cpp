@@ -6,6 +6,7 @@
 #include "store/single_value.h"
 #include "tests/store_fixture.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace tv;
@@ -22,7 +23,8 @@ protected:
         newStore();
         store->FDConn.setBeforeConnect(&store::FDConnBeforeConnect);
     }
-    QString libDir() const { return dir.path() + "FS/lib/"; }
+    // As the expanded paths give it: in the system's own separator.
+    QString libDir() const { return QDir::toNativeSeparators(dir.path() + "FS/lib/"); }
     QByteArray fileBytes(const QString& text) const {
         LineList lines;
         lines.setText(text);

@@ -231,7 +231,8 @@ TEST(MnemoWalk, AFileThatCannotBeCreatedStopsTheWalk) {
         tarvBase_Main_Script_Mnemo_Prepare(&lib.source, &script, &lib.vars);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.message().startsWith("Cannot create file \"" + lib.libDir() + "B.pas\". "))
+        EXPECT_TRUE(e.message().startsWith(
+            "Cannot create file \"" + QDir::toNativeSeparators(lib.libDir() + "B.pas") + "\". "))
             << e.message().toStdString();
     }
     EXPECT_EQ(script.lines(), (QStringList{"uses", "A.pas,", "${B};"}));
@@ -266,7 +267,7 @@ TEST(MnemoWalk, ResultRecord) {
     EXPECT_EQ(script.lines(), (QStringList{"uses", "A.pas,", "Missing.pas,", "Blank.pas,",
                                            "x/y.pas,", "${ A };", "${A}"}));
     ASSERT_EQ(result.files.size(), 2u);
-    EXPECT_EQ(result.files[0].path, lib.libDir() + "A.pas");
+    EXPECT_EQ(result.files[0].path, QDir::toNativeSeparators(lib.libDir() + "A.pas"));
     EXPECT_EQ(result.files[0].bytes, QFileInfo(lib.libDir() + "A.pas").size());
     EXPECT_EQ(result.files[0].libraryId, 13);
     EXPECT_EQ(result.files[1].mnemocode, "A");

@@ -86,7 +86,7 @@ TEST_F(StoreConnection, BeforeConnectPutsTheFileIntoTheProgramsFolder) {
     makeStore(SomeRows);
     tv::store::ScriptStore own(&notifier); // its own before-connect rule
     own.qScr.open();
-    EXPECT_EQ(own.FDConn.params().valueOf(u"Database"), dbPath);
+    EXPECT_EQ(own.FDConn.params().valueOf(u"Database"), QDir::toNativeSeparators(dbPath));
     EXPECT_EQ(own.FDConn.params().valueOf(u"DriverID"), "SQLite");
     EXPECT_EQ(own.qScr.recordCount(), 3);
 }

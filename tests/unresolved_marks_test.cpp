@@ -7,6 +7,7 @@
 #include "core/unresolved_marks.h"
 #include "tests/test_support.h"
 
+#include <QDir>
 #include <map>
 
 using namespace tv;
@@ -62,7 +63,7 @@ TEST(UnresolvedMarks, AfterAWalkAndExpansion) {
     WalkResult walk;
     ASSERT_TRUE(tarvBase_Main_Script_Mnemo_Prepare(&source, &script, &vars, &walk));
     tarvBase_Main_Script_EnvVars_Prepare(&script, &vars);
-    ASSERT_EQ(script.get(1), "  '" + dir.path() + "FS/lib/Missing.pas',");
+    ASSERT_EQ(script.get(1), "  '" + QDir::toNativeSeparators(dir.path() + "FS/lib/Missing.pas',"));
 
     const std::vector<Marked> expected = {
         {1, "Missing.pas", MarkKind::MissingLibrary, "Missing"},
