@@ -56,7 +56,7 @@ private:
 // One device flush for many files: while a batch is active on its thread, a replacing write
 // writes and renames each file as it comes but leaves the flush to the batch, which flushes
 // every file system it wrote to once (syncfs), with the renames; where the system has no such
-// flush (Windows), it keeps each file written open and flushes them all at once. A run that writes
+// flush (Windows), it flushes each file written, all at the same time. A run that writes
 // many files thus pays one flush instead of one per file. Until the flush, a crash may lose what
 // was written since the last one; a write that fails keeps the old file whole, as ever. The batch
 // also keeps each folder written to open, so that a file's calls name it within its folder
@@ -83,6 +83,11 @@ public:
     // Takes note of a file just written, open as fd in the folder open as folderFd, whose flush
     // is now this batch's.
     void written(int fd, int folderFd);
+    // The same for a file just put at path, closed: where the system flushes no whole file
+    // system (Windows), the batch opens each such file again at the flush. Kept open instead,
+    // a file could not be replaced by a later one of the run, which Windows refuses for an
+    // open file.
+    void writtenAt(const QString& path);
 
 private:
     struct Folder {
@@ -96,9 +101,9 @@ private:
     bool track(int fd);
 
     FlushBatch* outer_;
+    // The folders written to; on Windows, the files put in place since the last flush, by path.
     std::vector<Folder> folders_;
-    // One open file per file system written to since the last flush: syncfs needs one. On
-    // Windows, every file written since then, with no device.
+    // One open file per file system written to since the last flush: syncfs needs one.
     std::vector<std::pair<dev_t, int>> devices_;
 };
 

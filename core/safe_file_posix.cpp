@@ -221,6 +221,8 @@ void FlushBatch::written(int fd, int folderFd) {
         ::fsync(fd); // the file system is unknown: this file is flushed on its own
 }
 
+void FlushBatch::writtenAt(const QString&) {} // files are kept open, and syncfs takes them
+
 bool FlushBatch::track(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || (::fcntl(fd, F_GETFL) & O_PATH) != 0)

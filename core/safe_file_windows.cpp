@@ -108,6 +108,9 @@ void ReplacingFile::commit() {
     FILE_BASIC_INFO basic{};
     basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
     SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic);
+    // Closed before the rename: a file still open could not be replaced by a later one.
+    CloseHandle(h);
+    fd_ = -1;
     const QString folder = path_.left(lastDelim(path_) + 1);
     // One step: whatever stands at the name (a file, a link, a junction) is replaced, not
     // written through.
@@ -115,10 +118,8 @@ void ReplacingFile::commit() {
                      WidePath(path_).c_str(), MOVEFILE_REPLACE_EXISTING))
         throw cannotCreate(path_, GetLastError());
     committed_ = true;
-    if (batch) {
-        batch->written(fd_, -1); // the batch flushes and closes it
-        fd_ = -1;
-    }
+    if (batch)
+        batch->writtenAt(path_);
 }
 
 void ReplacingFile::takeOverReplaced() {
@@ -165,8 +166,14 @@ int FlushBatch::folder(const QByteArray&) {
     return -1; // files are named by their whole paths here
 }
 
-void FlushBatch::written(int fd, int) {
-    devices_.emplace_back(0, fd);
+void FlushBatch::written(int, int) {} // files are closed here: writtenAt() takes them
+
+void FlushBatch::writtenAt(const QString& path) {
+    const QByteArray key = path.toUtf8();
+    for (const Folder& f : folders_)
+        if (f.path == key)
+            return;
+    folders_.push_back({key, -1, false});
 }
 
 bool FlushBatch::track(int) {
@@ -174,12 +181,19 @@ bool FlushBatch::track(int) {
 }
 
 bool FlushBatch::flushAll() {
+    // Any handle open for writing flushes what the system holds of the file. One gone since
+    // (removed by the run or by someone else) has nothing left to flush.
     bool flushed = true;
-    for (const auto& file : devices_) {
-        flushed = FlushFileBuffers(asHandle(file.second)) && flushed;
-        CloseHandle(asHandle(file.second));
+    for (const Folder& f : folders_) {
+        const HANDLE h = CreateFileW(WidePath(QString::fromUtf8(f.path)).c_str(), GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        if (h == INVALID_HANDLE_VALUE)
+            continue;
+        flushed = FlushFileBuffers(h) && flushed;
+        CloseHandle(h);
     }
-    devices_.clear();
+    folders_.clear();
     return flushed;
 }
 
