@@ -1,5 +1,6 @@
 #include "core/strings.h"
 
+#include "core/case_map.h"
 #include "core/text_builder.h"
 
 #include <algorithm>
@@ -21,16 +22,10 @@ bool isBlank(QChar c) {
 
 // The tables' entries, for texts too short to pay for building them.
 char16_t upperOf(char16_t u) {
-    if (QChar::isSurrogate(u))
-        return u;
-    const char32_t up = QChar::toUpper(char32_t(u));
-    return up <= 0xFFFF ? char16_t(up) : u;
+    return QChar::isSurrogate(u) ? u : UpperCaseUnit(u);
 }
 char16_t lowerOf(char16_t u) {
-    if (QChar::isSurrogate(u))
-        return u;
-    const char32_t lo = QChar::toLower(char32_t(u));
-    return lo <= 0xFFFF ? char16_t(lo) : u;
+    return QChar::isSurrogate(u) ? u : LowerCaseUnit(u);
 }
 
 // One-to-one case tables over every UTF-16 code unit, built once. Surrogate halves and
