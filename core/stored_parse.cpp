@@ -12,13 +12,8 @@ namespace tv {
 namespace {
 
 // Whether text holds "$(", with which every path macro starts.
-template <typename View> bool holdsMacroStart(View text) {
-    for (qsizetype at = text.indexOf('$'); at >= 0 && at + 1 < text.size();
-         at = text.indexOf('$', at + 1)) {
-        if (text[at + 1] == '(')
-            return true;
-    }
-    return false;
+bool holdsMacroStart(QStringView text) {
+    return text.contains(u"$(");
 }
 
 } // namespace
